@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace movie {
+
+// A persistent local store of the player (a "shared object"): named data
+// per user that outlives the run. Each flush replaces the file atomically,
+// so a crash leaves the old or the new content, never a torn file.
+class LocalStore
+{
+public:
+    LocalStore(const QString &directory, const QString &name);
+
+    const QString &name() const { return m_name; }
+    QString filePath() const { return m_path; }
+
+    const QJsonObject &data() const { return m_data; }
+    QJsonValue value(const QString &key) const { return m_data.value(key); }
+    void setValue(const QString &key, const QJsonValue &value) { m_data.insert(key, value); }
+    void clear() { m_data = {}; }
+
+    // Writes the store to disk now; false when it could not.
+    bool flush();
+
+    // The default folder: per user, under the platform's data location.
+    static QString defaultDirectory();
+    // Store names become file names: anything but letters, digits, '_' and
+    // '-' is replaced, so no name can reach outside the folder.
+    static QString fileNameFor(const QString &name);
+
+private:
+    void load();
+
+    QString m_name;
+    QString m_directory;
+    QString m_path;
+    QJsonObject m_data;
+};
+
+} // namespace movie

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+namespace movie {
+
+class ImageCache;
+
+// A movie file: a Qt binary resource holding a movie.json manifest and its
+// assets. The file is mapped, not read, so assets cost nothing until used.
+// A movie file carries data only; its behaviour is the runtime of its kind.
+class MovieFile
+{
+public:
+    ~MovieFile();
+    MovieFile(const MovieFile &) = delete;
+    MovieFile &operator=(const MovieFile &) = delete;
+
+    // Nullptr and a reason when the file is missing or not a movie.
+    static std::shared_ptr<MovieFile> open(const QString &path, QString *error = nullptr);
+
+    const QString &filePath() const { return m_filePath; }
+    const QJsonObject &manifest() const { return m_manifest; }
+    QString kind() const;
+    double frameRate() const;
+
+    // Resource path of an asset (":/movie-3/pages/page1.png"), usable by Qt
+    // classes that read files; empty when the movie lacks it.
+    QString assetPath(const QString &name) const;
+    QByteArray readAsset(const QString &name) const;
+    QSize imageSize(const QString &name) const;
+    // The image decoded at (about) the size it is drawn, from the cache.
+    QImage image(const QString &name, const QSize &size) const;
+    // Starts decoding an image at a size ahead of its use.
+    void prefetch(const QString &name, const QSize &size) const;
+    ImageCache &imageCache() const { return *m_cache; }
+
+private:
+    MovieFile() = default;
+
+    QString m_filePath;
+    QString m_root;
+    QJsonObject m_manifest;
+    std::unique_ptr<ImageCache> m_cache;
+};
+
+} // namespace movie

@@ -1,0 +1,438 @@
+#include "player.h"
+
+#include "logging.h"
+#include "path.h"
+
+#include <QDesktopServices>
+#include <QPainter>
+#include <algorithm>
+
+namespace movie {
+
+namespace {
+
+QHash<QString, Runtime> &runtimes()
+{
+    static QHash<QString, Runtime> table;
+    return table;
+}
+
+const char *propertyName(int property)
+{
+    static const char *const names[] = {"_x",      "_y",       "_xscale", "_yscale",       "_currentframe",
+                                        "_totalframes", "_alpha", "_visible", "_width", "_height",
+                                        "_rotation", "_target", "_framesloaded", "_name"};
+    if (property < 0 || property >= int(std::size(names)))
+        return nullptr;
+    return names[property];
+}
+
+void collect(Clip *clip, std::vector<Clip *> &out)
+{
+    out.push_back(clip);
+    for (Clip *c : clip->children())
+        collect(c, out);
+}
+
+} // namespace
+
+Player::Player(QObject *parent)
+    : QObject(parent)
+    , m_storeDirectory(LocalStore::defaultDirectory())
+{
+    connect(&m_clock, &Clock::tick, this, &Player::tick);
+}
+
+Player::~Player()
+{
+    m_deferred.clear();
+    m_levels.clear();
+}
+
+void Player::registerRuntime(const QString &kind, Runtime runtime)
+{
+    runtimes().insert(kind, std::move(runtime));
+}
+
+bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
+{
+    auto file = MovieFile::open(path, error);
+    if (!file)
+        return false;
+    const Runtime runtime = runtimes().value(file->kind());
+    if (!runtime) {
+        if (error)
+            *error = QStringLiteral("unknown kind of movie: ") + file->kind();
+        qCWarning(lcMovie) << "no runtime for movie kind" << file->kind();
+        return false;
+    }
+
+    if (levelNumber == 0) {
+        m_deferred.clear();
+        m_levels.clear();
+        m_globals.clear();
+        m_stores.clear();
+        m_hover = m_pressed = nullptr;
+        const QJsonObject stage = file->manifest().value(QLatin1String("stage")).toObject();
+        m_stageSize = QSizeF(stage.value(QLatin1String("width")).toDouble(800),
+                             stage.value(QLatin1String("height")).toDouble(600));
+        m_background = QColor(stage.value(QLatin1String("backgroundColor")).toString(QStringLiteral("#ffffff")));
+        m_clock.setFrameRate(file->frameRate());
+    } else {
+        unloadMovie(levelNumber);
+    }
+
+    std::unique_ptr<Clip> root = runtime(*this, file);
+    if (!root) {
+        if (error)
+            *error = QStringLiteral("the movie could not be built");
+        return false;
+    }
+    Clip *raw = root.get();
+    raw->setName(QStringLiteral("_level%1").arg(levelNumber));
+    m_levels[levelNumber] = Level{file, std::move(root)};
+    raw->setPlayer(this);
+    raw->syncTimeline();
+    defer(raw, [raw] { raw->onLoad(); });
+    defer(raw, [raw] { raw->runFrame(raw->currentFrame()); });
+    drain();
+    emit changed();
+    return true;
+}
+
+void Player::unloadMovie(int levelNumber)
+{
+    auto it = m_levels.find(levelNumber);
+    if (it == m_levels.end())
+        return;
+    Level doomed = std::move(it->second);
+    m_levels.erase(it);
+    doomed.root.reset();
+    emit changed();
+}
+
+Clip *Player::level(int number) const
+{
+    auto it = m_levels.find(number);
+    return it == m_levels.end() ? nullptr : it->second.root.get();
+}
+
+std::shared_ptr<MovieFile> Player::movieFile(int number) const
+{
+    auto it = m_levels.find(number);
+    return it == m_levels.end() ? nullptr : it->second.file;
+}
+
+int Player::levelOf(const Clip *root) const
+{
+    for (const auto &[number, level] : m_levels) {
+        if (level.root.get() == root)
+            return number;
+    }
+    return -1;
+}
+
+Object *Player::resolveTarget(const QString &target)
+{
+    const auto path = Path::target(target);
+    if (!path)
+        return nullptr;
+    Object *at = level(path->level);
+    for (const QString &part : path->objects) {
+        if (!at)
+            return nullptr;
+        at = at->member(part);
+    }
+    return at;
+}
+
+bool Player::setVariable(const QString &pathText, const QString &value)
+{
+    const auto path = Path::variable(pathText);
+    if (!path)
+        return false;
+    Object *at = level(path->level);
+    for (const QString &part : path->objects) {
+        if (!at)
+            return false;
+        at = at->member(part);
+    }
+    if (!at || !at->set(path->member, Value(value)))
+        return false;
+    drain();
+    emit changed();
+    return true;
+}
+
+std::optional<QString> Player::getVariable(const QString &pathText)
+{
+    const auto path = Path::variable(pathText);
+    if (!path)
+        return std::nullopt;
+    Object *at = level(path->level);
+    for (const QString &part : path->objects) {
+        if (!at)
+            return std::nullopt;
+        at = at->member(part);
+    }
+    if (!at)
+        return std::nullopt;
+    return at->get(path->member).toBridgeText();
+}
+
+bool Player::callLabel(const QString &target, const QString &label)
+{
+    auto *clip = dynamic_cast<Clip *>(resolveTarget(target));
+    if (!clip || clip->frameOfLabel(label) == 0)
+        return false;
+    clip->callLabel(label);
+    drain();
+    emit changed();
+    return true;
+}
+
+std::optional<QString> Player::property(const QString &target, int property)
+{
+    auto *clip = dynamic_cast<Clip *>(resolveTarget(target));
+    const char *name = propertyName(property);
+    if (!clip || !name)
+        return std::nullopt;
+    return clip->get(QString::fromLatin1(name)).toBridgeText();
+}
+
+void Player::fscommand(const QString &command, const QString &args)
+{
+    emit this->command(command, args);
+}
+
+void Player::defer(Clip *owner, Clip::Action action)
+{
+    m_deferred.emplace_back(owner, std::move(action));
+}
+
+void Player::drain()
+{
+    // A runaway chain of frame scripts must not hang the reader's window.
+    int budget = 100000;
+    while (!m_deferred.empty()) {
+        auto [owner, action] = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        if (owner && !isAlive(owner))
+            continue;
+        action();
+        if (--budget == 0) {
+            qCWarning(lcMovie) << "too many chained frame actions; the rest are dropped";
+            m_deferred.clear();
+        }
+    }
+}
+
+void Player::tick()
+{
+    std::vector<Clip *> clips;
+    for (auto &[number, lvl] : m_levels)
+        collect(lvl.root.get(), clips);
+    for (Clip *clip : clips) {
+        if (!isAlive(clip) || !clip->isPlaying())
+            continue;
+        // A playing timeline loops back to its first frame at its end.
+        const int next = clip->currentFrame() < clip->totalFrames() ? clip->currentFrame() + 1 : 1;
+        clip->moveTo(next);
+    }
+    for (Clip *clip : clips) {
+        if (isAlive(clip) && clip->onEnterFrame)
+            clip->onEnterFrame();
+    }
+    drain();
+    emit changed();
+}
+
+bool Player::hasPlayingClips() const
+{
+    std::vector<Clip *> clips;
+    for (const auto &[number, lvl] : m_levels)
+        collect(lvl.root.get(), clips);
+    return std::any_of(clips.begin(), clips.end(), [](Clip *c) {
+        return c->isPlaying() && c->totalFrames() > 1;
+    });
+}
+
+namespace {
+
+Clip *findButton(Clip *clip, const QPointF &stagePos)
+{
+    if (!clip->isVisible())
+        return nullptr;
+    const auto children = clip->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Clip *hit = findButton(*it, stagePos))
+            return hit;
+    }
+    if (clip->isButton() && clip->isEnabled()) {
+        bool invertible = false;
+        const QTransform toLocal = clip->stageTransform().inverted(&invertible);
+        if (invertible && clip->hitTest(toLocal.map(stagePos)))
+            return clip;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Clip *Player::buttonAt(const QPointF &stagePos) const
+{
+    for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+        if (Clip *hit = findButton(it->second.root.get(), stagePos))
+            return hit;
+    }
+    return nullptr;
+}
+
+void Player::pointerMove(const QPointF &stagePos)
+{
+    m_pointer = stagePos;
+    Clip *over = buttonAt(stagePos);
+    if (over != m_hover) {
+        const Clip *old = m_hover;
+        m_hover = over;
+        if (old && isAlive(old)) {
+            auto *clip = const_cast<Clip *>(old);
+            if (clip->onRollOut)
+                clip->onRollOut();
+        }
+        if (over && over->onRollOver)
+            over->onRollOver();
+        drain();
+        emit changed();
+    }
+}
+
+void Player::pointerPress(const QPointF &stagePos)
+{
+    m_pointer = stagePos;
+    Clip *hit = buttonAt(stagePos);
+    m_pressed = hit;
+    if (hit && hit->onPress)
+        hit->onPress();
+    drain();
+    emit changed();
+}
+
+void Player::pointerRelease(const QPointF &stagePos)
+{
+    m_pointer = stagePos;
+    const Clip *pressed = m_pressed;
+    m_pressed = nullptr;
+    if (pressed && isAlive(pressed)) {
+        auto *clip = const_cast<Clip *>(pressed);
+        if (buttonAt(stagePos) == clip) {
+            if (clip->onRelease)
+                clip->onRelease();
+        } else if (clip->onReleaseOutside) {
+            clip->onReleaseOutside();
+        }
+    }
+    drain();
+    emit changed();
+}
+
+void Player::addKeyListener(Clip *owner, KeyListener onKeyDown)
+{
+    m_keyListeners.push_back({owner, std::move(onKeyDown)});
+}
+
+void Player::keyPress(int keyCode, const QString &text)
+{
+    std::erase_if(m_keyListeners, [this](const KeyListenerEntry &e) { return !isAlive(e.owner); });
+    const auto listeners = m_keyListeners;
+    for (const auto &entry : listeners) {
+        if (isAlive(entry.owner))
+            entry.onKeyDown(keyCode, text);
+    }
+    drain();
+    emit changed();
+}
+
+void Player::keyRelease(int keyCode)
+{
+    Q_UNUSED(keyCode);
+}
+
+QTransform Player::showAllTransform(const QSizeF &viewport) const
+{
+    const qreal scale = std::min(viewport.width() / m_stageSize.width(),
+                                 viewport.height() / m_stageSize.height());
+    QTransform t;
+    t.translate((viewport.width() - m_stageSize.width() * scale) / 2,
+                (viewport.height() - m_stageSize.height() * scale) / 2);
+    t.scale(scale, scale);
+    return t;
+}
+
+void Player::paint(QPainter &painter, const QSizeF &viewport)
+{
+    painter.fillRect(QRectF(QPointF(0, 0), viewport), m_background);
+    if (m_levels.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(showAllTransform(viewport), true);
+    painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize));
+    const PaintContext context{m_clock.phase()};
+    for (const auto &[number, lvl] : m_levels)
+        lvl.root->paint(painter, context);
+    painter.restore();
+}
+
+QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
+{
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&image);
+    paint(painter, QSizeF(size));
+    painter.end();
+    return image;
+}
+
+void Player::setGlobalVolume(int volume)
+{
+    m_volume = std::clamp(volume, 0, 100);
+    if (m_sound)
+        m_sound->setVolume(m_volume);
+}
+
+void Player::playSound(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (!m_sound)
+        m_sound = std::make_unique<EffectSoundOutput>();
+    m_sound->play(path, m_volume);
+}
+
+void Player::setSoundOutput(std::unique_ptr<SoundOutput> output)
+{
+    m_sound = std::move(output);
+}
+
+LocalStore &Player::localStore(const QString &name)
+{
+    auto &slot = m_stores[name];
+    if (!slot)
+        slot = std::make_unique<LocalStore>(m_storeDirectory, name);
+    return *slot;
+}
+
+void Player::setStoreDirectory(const QString &directory)
+{
+    m_storeDirectory = directory;
+    m_stores.clear();
+}
+
+void Player::openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace movie

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "clip.h"
+#include "clock.h"
+#include "localstore.h"
+#include "moviefile.h"
+#include "object.h"
+#include "sound.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSizeF>
+#include <QUrl>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+class QPainter;
+
+namespace movie {
+
+class Player;
+
+// Builds the root clip of a movie of one kind (the book, a sound movie, a
+// frame animation). Movie files carry data; their behaviour is registered here.
+using Runtime = std::function<std::unique_ptr<Clip>(Player &, std::shared_ptr<MovieFile>)>;
+
+// Property numbers of the player's property query.
+enum class Property {
+    X = 0, Y = 1, XScale = 2, YScale = 3, CurrentFrame = 4, TotalFrames = 5, Alpha = 6,
+    Visible = 7, Width = 8, Height = 9, Rotation = 10, Target = 11, FramesLoaded = 12, Name = 13,
+};
+
+// The movie player without a window: levels of loaded movies, the clock,
+// the display list, input, painting, sounds and local stores. A widget shows
+// it; a test drives it directly.
+class Player : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Player(QObject *parent = nullptr);
+    ~Player() override;
+
+    static void registerRuntime(const QString &kind, Runtime runtime);
+
+    // Loads a movie onto a level; level 0 replaces everything. False and a
+    // reason when the file cannot be loaded or its kind is unknown.
+    bool loadMovie(const QString &path, int level = 0, QString *error = nullptr);
+    void unloadMovie(int level);
+    bool hasMovie() const { return level(0) != nullptr; }
+    Clip *level(int number) const;
+    std::shared_ptr<MovieFile> movieFile(int level) const;
+    int levelOf(const Clip *root) const;
+
+    // The operations the shell relies on. Values cross as text.
+    bool setVariable(const QString &path, const QString &value);
+    std::optional<QString> getVariable(const QString &path);
+    // Runs a labelled frame of the target timeline at once; false when the
+    // target or the label does not exist.
+    bool callLabel(const QString &target, const QString &label);
+    std::optional<QString> property(const QString &target, int property);
+    Object *resolveTarget(const QString &target);
+
+    // Sent by the movie: the host's FSCommand.
+    void fscommand(const QString &command, const QString &args);
+
+    // Time.
+    Clock &clock() { return m_clock; }
+    void step(int frames = 1) { m_clock.step(frames); }
+    bool hasPlayingClips() const;
+
+    // Input, in stage coordinates.
+    void pointerMove(const QPointF &stagePos);
+    void pointerPress(const QPointF &stagePos);
+    void pointerRelease(const QPointF &stagePos);
+    QPointF pointerPos() const { return m_pointer; }
+    // Key codes are the player's (37 left, 39 right, 13 enter); see keycodes.h.
+    void keyPress(int keyCode, const QString &text = {});
+    void keyRelease(int keyCode);
+    // Listeners live as long as their owner clip.
+    using KeyListener = std::function<void(int keyCode, const QString &text)>;
+    void addKeyListener(Clip *owner, KeyListener onKeyDown);
+    int keyListenerCount() const { return int(m_keyListeners.size()); }
+
+    // Stage and painting ("show all": uniform scale, centred, letterboxed).
+    QSizeF stageSize() const { return m_stageSize; }
+    QColor backgroundColor() const { return m_background; }
+    QTransform showAllTransform(const QSizeF &viewport) const;
+    void paint(QPainter &painter, const QSizeF &viewport);
+    QImage renderImage(const QSize &size, qreal devicePixelRatio = 1);
+
+    // Sound: the global volume (0 to 100) and the sound output.
+    int globalVolume() const { return m_volume; }
+    void setGlobalVolume(int volume);
+    void playSound(const QString &path);
+    void setSoundOutput(std::unique_ptr<SoundOutput> output);
+
+    // Local stores ("shared objects") by name, in one folder per player.
+    LocalStore &localStore(const QString &name);
+    void setStoreDirectory(const QString &directory);
+    QString storeDirectory() const { return m_storeDirectory; }
+
+    // Opens an address in the desktop's browser or mail program.
+    void openUrl(const QUrl &url);
+
+    // The movie's global object.
+    VariableObject &globals() { return m_globals; }
+
+    // Runs an action after the current one, as the player runs frame
+    // scripts and load handlers; dropped if its owner is gone by then.
+    void defer(Clip *owner, Clip::Action action);
+    // Runs deferred actions until none is left.
+    void drain();
+    bool isAlive(const Clip *clip) const { return m_alive.count(clip) != 0; }
+
+signals:
+    void command(const QString &command, const QString &args);
+    // The picture may have changed: a tick, an input or a call ran.
+    void changed();
+
+private:
+    friend class Clip;
+    void remember(const Clip *clip) { m_alive.insert(clip); }
+    void forget(const Clip *clip) { m_alive.erase(clip); }
+    void tick();
+    Clip *buttonAt(const QPointF &stagePos) const;
+    void endAction();
+
+    struct Level
+    {
+        std::shared_ptr<MovieFile> file;
+        std::unique_ptr<Clip> root;
+    };
+    std::map<int, Level> m_levels;
+    Clock m_clock;
+    std::unordered_set<const Clip *> m_alive;
+    std::deque<std::pair<const Clip *, Clip::Action>> m_deferred;
+    int m_actionDepth = 0;
+    QSizeF m_stageSize{800, 600};
+    QColor m_background{Qt::white};
+    int m_volume = 100;
+    std::unique_ptr<SoundOutput> m_sound;
+    QString m_storeDirectory;
+    std::map<QString, std::unique_ptr<LocalStore>> m_stores;
+    VariableObject m_globals;
+    struct KeyListenerEntry
+    {
+        const Clip *owner;
+        KeyListener onKeyDown;
+    };
+    std::vector<KeyListenerEntry> m_keyListeners;
+    QPointF m_pointer{-1, -1};
+    const Clip *m_hover = nullptr;
+    const Clip *m_pressed = nullptr;
+};
+
+} // namespace movie

@@ -1,0 +1,116 @@
+#include "value.h"
+
+#include <cmath>
+#include <limits>
+
+namespace movie {
+
+QString Value::formatNumber(double n)
+{
+    if (std::isnan(n))
+        return QStringLiteral("NaN");
+    if (std::isinf(n))
+        return n > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (n == 0)
+        return QStringLiteral("0"); // also for -0
+    if (n == std::trunc(n) && std::fabs(n) < 1e15)
+        return QString::number(static_cast<qint64>(n));
+    QString s = QString::number(n, 'g', 15);
+    // The player writes exponents as e+21 / e-7, without leading zeros.
+    const int e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString mantissa = s.left(e);
+        QString exponent = s.mid(e + 1);
+        QChar sign = QLatin1Char('+');
+        if (exponent.startsWith(QLatin1Char('-')) || exponent.startsWith(QLatin1Char('+'))) {
+            sign = exponent.at(0);
+            exponent.remove(0, 1);
+        }
+        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+            exponent.remove(0, 1);
+        s = mantissa + QLatin1Char('e') + sign + exponent;
+    }
+    return s;
+}
+
+QString Value::toText() const
+{
+    if (isUndefined())
+        return QStringLiteral("undefined");
+    if (const auto *b = std::get_if<bool>(&m_data))
+        return *b ? QStringLiteral("true") : QStringLiteral("false");
+    if (const auto *n = std::get_if<double>(&m_data))
+        return formatNumber(*n);
+    return std::get<QString>(m_data);
+}
+
+QString Value::toBridgeText() const
+{
+    return isUndefined() ? QString() : toText();
+}
+
+double Value::toNumber() const
+{
+    if (isUndefined())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (const auto *b = std::get_if<bool>(&m_data))
+        return *b ? 1 : 0;
+    if (const auto *n = std::get_if<double>(&m_data))
+        return *n;
+    const QString s = std::get<QString>(m_data).trimmed();
+    if (s.isEmpty())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const qlonglong v = s.mid(2).toLongLong(&ok, 16);
+        return ok ? double(v) : std::numeric_limits<double>::quiet_NaN();
+    }
+    // Plain decimal notation only: no "inf", "nan" or locale forms.
+    for (QChar c : s) {
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
+              || c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+int Value::toInt() const
+{
+    const double n = toNumber();
+    if (!std::isfinite(n))
+        return 0;
+    const double t = std::trunc(n);
+    if (t > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (t < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+bool Value::toBool() const
+{
+    if (isUndefined())
+        return false;
+    if (const auto *b = std::get_if<bool>(&m_data))
+        return *b;
+    if (const auto *n = std::get_if<double>(&m_data))
+        return *n != 0 && !std::isnan(*n);
+    // The player (version 7) treats a text as true when it is not empty.
+    return !std::get<QString>(m_data).isEmpty();
+}
+
+bool Value::looseEquals(const Value &other) const
+{
+    if (isUndefined() || other.isUndefined())
+        return isUndefined() && other.isUndefined();
+    if (isString() && other.isString())
+        return toText() == other.toText();
+    if (isBool() && other.isBool())
+        return toBool() == other.toBool();
+    // A number against a text or a boolean compares as numbers.
+    return toNumber() == other.toNumber();
+}
+
+} // namespace movie

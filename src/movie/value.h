@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <variant>
+
+namespace movie {
+
+// A movie value: undefined, a boolean, a number or a text. Every value that
+// crosses to the shell does so as text, and all conversions live here so the
+// whole movie formats and compares values the same way the player does.
+class Value
+{
+public:
+    Value() = default;
+    Value(bool b)
+        : m_data(b)
+    {}
+    Value(int n)
+        : m_data(double(n))
+    {}
+    Value(double n)
+        : m_data(n)
+    {}
+    Value(const QString &s)
+        : m_data(s)
+    {}
+    Value(const char *s)
+        : m_data(QString::fromUtf8(s))
+    {}
+
+    bool isUndefined() const { return std::holds_alternative<std::monostate>(m_data); }
+    bool isNumber() const { return std::holds_alternative<double>(m_data); }
+    bool isString() const { return std::holds_alternative<QString>(m_data); }
+    bool isBool() const { return std::holds_alternative<bool>(m_data); }
+
+    // Text as the movie's scripts see it ("undefined" for undefined).
+    QString toText() const;
+    // Text as the shell sees it through the player: undefined reads as "".
+    QString toBridgeText() const;
+    // Number conversion of the player: "12" is 12, "" and "12a" are NaN.
+    double toNumber() const;
+    // The integer value (truncated toward zero, NaN and infinities give 0).
+    int toInt() const;
+    bool toBool() const;
+
+    // Loose equality: the text 12 equals the number 12.
+    bool looseEquals(const Value &other) const;
+    bool operator==(const Value &other) const { return m_data == other.m_data; }
+
+    static QString formatNumber(double n);
+
+private:
+    std::variant<std::monostate, bool, double, QString> m_data;
+};
+
+} // namespace movie
