@@ -1,0 +1,192 @@
+#include "shockwaveflash.h"
+
+#include "movie/keycodes.h"
+#include "platform/controlerror.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace bridge {
+
+namespace {
+constexpr int twipsPerPixel = 15;
+}
+
+ShockwaveFlash::ShockwaveFlash(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ShockwaveFlash1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    connect(&m_player, &movie::Player::command, this, &ShockwaveFlash::FSCommand);
+    connect(&m_player, &movie::Player::changed, this, &ShockwaveFlash::onChanged);
+    // While anything plays, paint at the display's rate so animations move
+    // smoothly between the movie's own frames.
+    m_animationTimer.setTimerType(Qt::PreciseTimer);
+    m_animationTimer.setInterval(8);
+    connect(&m_animationTimer, &QTimer::timeout, this, [this] {
+        if (m_player.hasPlayingClips())
+            update();
+        else
+            m_animationTimer.stop();
+    });
+}
+
+ShockwaveFlash::~ShockwaveFlash() = default;
+
+void ShockwaveFlash::setMovie(const QString &path)
+{
+    QString error;
+    m_player.clock().stop();
+    if (!m_player.loadMovie(path, 0, &error)) {
+        m_movie.clear();
+        throw platform::ControlError(QStringLiteral("The movie %1 cannot be played: %2").arg(path, error));
+    }
+    m_movie = path;
+    if (m_clockWanted)
+        m_player.clock().start();
+    update();
+}
+
+void ShockwaveFlash::setClockRunning(bool running)
+{
+    m_clockWanted = running;
+    if (!running)
+        m_player.clock().stop();
+    else if (m_player.hasMovie())
+        m_player.clock().start();
+}
+
+void ShockwaveFlash::requireMovie(const char *operation) const
+{
+    if (!m_player.hasMovie())
+        throw platform::ControlError(QStringLiteral("%1: no movie is loaded").arg(QLatin1String(operation)));
+}
+
+void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
+{
+    requireMovie("SetVariable");
+    // Like the player, a variable whose target does not exist is dropped.
+    m_player.setVariable(name, value);
+}
+
+QString ShockwaveFlash::GetVariable(const QString &path)
+{
+    requireMovie("GetVariable");
+    const auto value = m_player.getVariable(path);
+    if (!value)
+        throw platform::ControlError(QStringLiteral("GetVariable: no such variable %1").arg(path));
+    return *value;
+}
+
+void ShockwaveFlash::TCallLabel(const QString &target, const QString &label)
+{
+    requireMovie("TCallLabel");
+    if (!m_player.callLabel(target, label))
+        throw platform::ControlError(QStringLiteral("TCallLabel: %1 has no label %2").arg(target, label));
+}
+
+QString ShockwaveFlash::TGetProperty(const QString &target, int property)
+{
+    requireMovie("TGetProperty");
+    const auto value = m_player.property(target, property);
+    if (!value)
+        throw platform::ControlError(QStringLiteral("TGetProperty: no property %1 of %2").arg(property).arg(target));
+    return *value;
+}
+
+int ShockwaveFlash::Width() const
+{
+    return width() * twipsPerPixel;
+}
+
+int ShockwaveFlash::Height() const
+{
+    return height() * twipsPerPixel;
+}
+
+void ShockwaveFlash::setWidth(int twips)
+{
+    resize(int(std::lround(twips / double(twipsPerPixel))), height());
+}
+
+void ShockwaveFlash::setHeight(int twips)
+{
+    resize(width(), int(std::lround(twips / double(twipsPerPixel))));
+}
+
+void ShockwaveFlash::onChanged()
+{
+    update();
+    if (m_player.hasPlayingClips() && !m_animationTimer.isActive())
+        m_animationTimer.start();
+}
+
+QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const
+{
+    return m_player.showAllTransform(QSizeF(size())).inverted().map(widgetPos);
+}
+
+void ShockwaveFlash::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_player.paint(painter, QSizeF(size()));
+}
+
+void ShockwaveFlash::mouseMoveEvent(QMouseEvent *event)
+{
+    m_player.pointerMove(toStage(event->position()));
+}
+
+void ShockwaveFlash::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_player.pointerPress(toStage(event->position()));
+}
+
+void ShockwaveFlash::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_player.pointerRelease(toStage(event->position()));
+}
+
+void ShockwaveFlash::leaveEvent(QEvent *)
+{
+    m_player.pointerMove(QPointF(-1, -1));
+}
+
+void ShockwaveFlash::keyPressEvent(QKeyEvent *event)
+{
+    const int code = movie::keyCodeFor(event->key());
+    if (code == 0 && event->text().isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_player.keyPress(code, event->text());
+}
+
+void ShockwaveFlash::keyReleaseEvent(QKeyEvent *event)
+{
+    m_player.keyRelease(movie::keyCodeFor(event->key()));
+}
+
+void ShockwaveFlash::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The player's own small menu; the book's window replaces it with its own.
+    if (!m_contextMenu) {
+        m_contextMenu = new QMenu(this);
+        m_contextMenu->setObjectName(QStringLiteral("playerContextMenu"));
+        m_contextMenu->addAction(tr("Show All"))->setCheckable(true);
+        m_contextMenu->actions().first()->setChecked(true);
+        m_contextMenu->addSeparator();
+        m_contextMenu->addAction(tr("About the Movie Player"));
+    }
+    m_contextMenu->popup(event->globalPos());
+}
+
+} // namespace bridge

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "movie/player.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QMenu;
+
+namespace bridge {
+
+// The movie player control: shows a movie full-size in "show all" scaling
+// and offers the operations the windows use. Every failing call raises
+// platform::ControlError.
+class ShockwaveFlash : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Movie READ Movie WRITE setMovie)
+
+public:
+    explicit ShockwaveFlash(QWidget *parent = nullptr);
+    ~ShockwaveFlash() override;
+
+    // Stored design settings of the control.
+    QString WMode() const { return QStringLiteral("Window"); }
+    QString Quality() const { return QStringLiteral("High"); }
+    QString Scale() const { return QStringLiteral("ShowAll"); }
+    QString AllowScriptAccess() const { return QStringLiteral("always"); }
+
+    // Full path of the movie file; setting it loads and starts that movie.
+    QString Movie() const { return m_movie; }
+    void setMovie(const QString &path);
+
+    void SetVariable(const QString &name, const QString &value);
+    QString GetVariable(const QString &path);
+    void TCallLabel(const QString &target, const QString &label);
+    QString TGetProperty(const QString &target, int property);
+
+    // Container size in twips.
+    int Width() const;
+    int Height() const;
+    void setWidth(int twips);
+    void setHeight(int twips);
+
+    movie::Player &player() { return m_player; }
+    // Real-time clock on (the default) or off for tests that step by hand.
+    void setClockRunning(bool running);
+
+signals:
+    void FSCommand(const QString &command, const QString &args);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void requireMovie(const char *operation) const;
+    QPointF toStage(const QPointF &widgetPos) const;
+    void onChanged();
+
+    movie::Player m_player;
+    QString m_movie;
+    QTimer m_animationTimer;
+    bool m_clockWanted = true;
+    QMenu *m_contextMenu = nullptr;
+};
+
+} // namespace bridge

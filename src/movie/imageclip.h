@@ -1,0 +1,34 @@
+#pragma once
+
+#include "clip.h"
+#include "moviefile.h"
+
+#include <memory>
+
+namespace movie {
+
+// A clip that shows one image asset of its movie in a rectangle, decoded at
+// the size it is drawn on the device so it stays crisp at any scale.
+class ImageClip : public Clip
+{
+public:
+    ImageClip(const QString &name, std::shared_ptr<MovieFile> file, const QString &asset, const QSizeF &size);
+
+    const QString &asset() const { return m_asset; }
+    void setAsset(const QString &asset) { m_asset = asset; }
+    QSizeF size() const { return m_size; }
+    QRectF bounds() const override { return {QPointF(0, 0), m_size}; }
+
+    // The pixel size this image needs under a painter's device transform.
+    static QSize deviceSize(const QPainter &painter, const QRectF &rect);
+
+protected:
+    void paintContent(QPainter &painter, const PaintContext &context) const override;
+
+private:
+    std::shared_ptr<MovieFile> m_file;
+    QString m_asset;
+    QSizeF m_size;
+};
+
+} // namespace movie
