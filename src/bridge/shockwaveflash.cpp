@@ -100,24 +100,37 @@ QString ShockwaveFlash::TGetProperty(const QString &target, int property)
     return *value;
 }
 
+namespace {
+
+int toPixels(int twips)
+{
+    return int(std::lround(twips / double(twipsPerPixel)));
+}
+
+} // namespace
+
+// The container keeps the twips it was given while its pixel size still
+// matches them, so a size set in twips reads back unchanged.
 int ShockwaveFlash::Width() const
 {
-    return width() * twipsPerPixel;
+    return toPixels(m_widthTwips) == width() ? m_widthTwips : width() * twipsPerPixel;
 }
 
 int ShockwaveFlash::Height() const
 {
-    return height() * twipsPerPixel;
+    return toPixels(m_heightTwips) == height() ? m_heightTwips : height() * twipsPerPixel;
 }
 
 void ShockwaveFlash::setWidth(int twips)
 {
-    resize(int(std::lround(twips / double(twipsPerPixel))), height());
+    m_widthTwips = twips;
+    resize(toPixels(twips), height());
 }
 
 void ShockwaveFlash::setHeight(int twips)
 {
-    resize(width(), int(std::lround(twips / double(twipsPerPixel))));
+    m_heightTwips = twips;
+    resize(width(), toPixels(twips));
 }
 
 void ShockwaveFlash::onChanged()

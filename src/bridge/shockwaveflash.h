@@ -69,6 +69,8 @@ private:
     QTimer m_animationTimer;
     bool m_clockWanted = true;
     QMenu *m_contextMenu = nullptr;
+    int m_widthTwips = -1;
+    int m_heightTwips = -1;
 };
 
 } // namespace bridge

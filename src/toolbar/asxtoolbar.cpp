@@ -100,11 +100,15 @@ QSize AsxToolbar::sizeHint() const
 
 void AsxToolbar::setHeight(int twips)
 {
+    m_heightTwips = twips;
     resize(width(), qMax(0, qRound(twips / double(twipsPerPixel))));
 }
 
 int AsxToolbar::Height() const
 {
+    // The exact twips last set, while the bar still has the pixels they gave.
+    if (m_heightTwips >= 0 && qMax(0, qRound(m_heightTwips / double(twipsPerPixel))) == height())
+        return m_heightTwips;
     return height() * twipsPerPixel;
 }
 

@@ -23,7 +23,8 @@ public:
     explicit AsxToolbar(QWidget *parent = nullptr);
     ~AsxToolbar() override;
 
-    // Height in twips; the bar snaps to whole pixels, and reads back what it took.
+    // Height in twips; the bar snaps to whole pixels and reads back the twips
+    // last set while it keeps the pixel height they gave.
     void setHeight(int twips);
     int Height() const;
 
@@ -50,6 +51,7 @@ private:
     void layoutButtons();
 
     std::array<ToolbarButton *, buttonCount> m_buttons {};
+    int m_heightTwips = -1;
 };
 
 } // namespace toolbar

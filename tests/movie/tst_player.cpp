@@ -1,0 +1,402 @@
+#include "movie/imageclip.h"
+#include "movie/imagecache.h"
+#include "movie/keycodes.h"
+#include "movie/localstore.h"
+#include "movie/player.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace movie;
+
+namespace {
+
+// Counts how often it was placed, to tell a new instance from a kept one.
+int placedCount = 0;
+
+class Placed : public Clip
+{
+public:
+    Placed()
+        : Clip(QStringLiteral("placed"))
+    {}
+
+protected:
+    void onLoad() override { ++placedCount; }
+};
+
+// A small record exposed under a name, as the book exposes its lists.
+class Record : public Object
+{
+public:
+    Value get(const QString &name) const override
+    {
+        return name == QLatin1String("counter") ? Value(counter) : Value();
+    }
+    bool set(const QString &name, const Value &value) override
+    {
+        if (name != QLatin1String("counter"))
+            return false;
+        counter = value.toInt();
+        return true;
+    }
+    int counter = 3;
+};
+
+// The root of the test movie: ten frames, a label, a button, a picture.
+class StageRoot : public Clip
+{
+public:
+    StageRoot(Player &player, std::shared_ptr<MovieFile> file)
+        : Clip({}, 10)
+        , m_player(player)
+    {
+        setObjectMember(QStringLiteral("record"), &record);
+        setFrameAction(1, [this] {
+            setVariable(QStringLiteral("started"), true);
+            stop();
+        });
+        setFrameLabel(QStringLiteral("go"), 7);
+        setFrameAction(7, [this] {
+            gotoAndStop(3);
+            setVariable(QStringLiteral("after"), 1);
+            m_player.fscommand(QStringLiteral("went"), QStringLiteral("there"));
+        });
+        setFrameAction(3, [this] { setVariable(QStringLiteral("seenAfter"), variable(QStringLiteral("after"))); });
+        placeOnFrames(2, 4, 5, [] { return std::make_unique<Placed>(); });
+
+        auto *picture = attachNew<ImageClip>(1, QStringLiteral("picture"), file, QStringLiteral("picture.png"),
+                                             QSizeF(400, 300));
+        picture->setPos(100, 100);
+
+        auto *under = attachNew<Clip>(2, QStringLiteral("under"));
+        under->setHitArea(QRectF(0, 0, 200, 200));
+        under->onPress = [this] { log << QStringLiteral("under press"); };
+        under->onRelease = [this] { log << QStringLiteral("under release"); };
+        auto *over = attachNew<Clip>(3, QStringLiteral("over"));
+        over->setPos(100, 100);
+        over->setHitArea(QRectF(0, 0, 50, 50));
+        over->onPress = [this] { log << QStringLiteral("over press"); };
+        over->onRelease = [this] { log << QStringLiteral("over release"); };
+        over->onReleaseOutside = [this] { log << QStringLiteral("over outside"); };
+        over->onRollOver = [this] { log << QStringLiteral("over in"); };
+        over->onRollOut = [this] { log << QStringLiteral("over out"); };
+    }
+
+    Record record;
+    QStringList log;
+
+private:
+    Player &m_player;
+};
+
+StageRoot *rootOf(Player &player)
+{
+    return static_cast<StageRoot *>(player.level(0));
+}
+
+} // namespace
+
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void loadsAMovieAndRunsItsFirstFrame();
+    void refusesFilesThatAreNoMovies();
+    void readsAndWritesVariablesThroughPaths();
+    void labelsRunWithoutMovingThePlayhead();
+    void frameScriptsRunAfterTheActionThatMovedThePlayhead();
+    void timelineChildrenFollowTheFrames();
+    void playingTimelinesAdvanceAndLoop();
+    void levelsShareTheCommandEvent();
+    void theTopmostButtonTakesThePointer();
+    void hiddenAndDisabledButtonsTakeNothing();
+    void keyListenersLiveAsLongAsTheirOwner();
+    void swapDepthsExchangesSiblings();
+    void showAllScalesUniformlyAndLetterboxes();
+    void picturesAreDecodedAtTheDrawnSize();
+    void imageCacheKeepsToItsBudget();
+    void localStoresPersistAtomically();
+    void unreadableStoresAreKeptAside();
+    void storeNamesCannotLeaveTheFolder();
+
+private:
+    std::unique_ptr<Player> m_player;
+    QTemporaryDir m_dir;
+};
+
+void TestPlayer::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Player::registerRuntime(QStringLiteral("stage-test"), [](Player &player, std::shared_ptr<MovieFile> file) {
+        return std::make_unique<StageRoot>(player, file);
+    });
+}
+
+void TestPlayer::init()
+{
+    placedCount = 0;
+    m_player = std::make_unique<Player>();
+    m_player->setStoreDirectory(m_dir.path() + QStringLiteral("/stores"));
+    QVERIFY(m_player->loadMovie(QStringLiteral(STAGE_MOVIE)));
+}
+
+void TestPlayer::loadsAMovieAndRunsItsFirstFrame()
+{
+    QVERIFY(m_player->hasMovie());
+    QCOMPARE(m_player->getVariable(QStringLiteral("started")), QStringLiteral("true"));
+    QCOMPARE(m_player->property(QStringLiteral("/"), 4), QStringLiteral("1"));
+    QCOMPARE(m_player->property(QStringLiteral("/"), 5), QStringLiteral("10"));
+    QCOMPARE(m_player->backgroundColor(), QColor(0, 255, 0));
+}
+
+void TestPlayer::refusesFilesThatAreNoMovies()
+{
+    Player player;
+    QString error;
+    QVERIFY(!player.loadMovie(m_dir.path() + QStringLiteral("/missing.hsm"), 0, &error));
+    QVERIFY(!error.isEmpty());
+
+    QFile junk(m_dir.path() + QStringLiteral("/junk.hsm"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("CWS\x07 this is not a movie of ours");
+    junk.close();
+    QVERIFY(!player.loadMovie(junk.fileName(), 0, &error));
+    QVERIFY(!player.hasMovie());
+}
+
+void TestPlayer::readsAndWritesVariablesThroughPaths()
+{
+    QVERIFY(m_player->setVariable(QStringLiteral("soundOn"), QStringLiteral("none")));
+    QCOMPARE(m_player->getVariable(QStringLiteral("soundOn")), QStringLiteral("none"));
+    QCOMPARE(m_player->getVariable(QStringLiteral("_root.soundOn")), QStringLiteral("none"));
+
+    QCOMPARE(m_player->getVariable(QStringLiteral("/record.counter")), QStringLiteral("3"));
+    QVERIFY(m_player->setVariable(QStringLiteral("/record.counter"), QStringLiteral("7")));
+    QCOMPARE(rootOf(*m_player)->record.counter, 7);
+    QVERIFY(!m_player->setVariable(QStringLiteral("/record.other"), QStringLiteral("1")));
+
+    QVERIFY(m_player->setVariable(QStringLiteral("/over.note"), QStringLiteral("kept")));
+    QCOMPARE(m_player->getVariable(QStringLiteral("/over:note")), QStringLiteral("kept"));
+    QCOMPARE(m_player->getVariable(QStringLiteral("/over._x")), QStringLiteral("100"));
+
+    // An unknown variable is undefined; an unknown target does not resolve.
+    QCOMPARE(m_player->getVariable(QStringLiteral("nothing")), QString());
+    QVERIFY(!m_player->getVariable(QStringLiteral("/nowhere.thing")));
+    QVERIFY(!m_player->setVariable(QStringLiteral("/nowhere.thing"), QStringLiteral("1")));
+}
+
+void TestPlayer::labelsRunWithoutMovingThePlayhead()
+{
+    QSignalSpy commands(m_player.get(), &Player::command);
+    QVERIFY(!m_player->callLabel(QStringLiteral("/"), QStringLiteral("Go")));
+    QVERIFY(!m_player->callLabel(QStringLiteral("/nowhere"), QStringLiteral("go")));
+    QCOMPARE(commands.count(), 0);
+
+    QVERIFY(m_player->callLabel(QStringLiteral("/"), QStringLiteral("go")));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(commands.at(0), (QVariantList{QStringLiteral("went"), QStringLiteral("there")}));
+    // The label itself moved the playhead to 3, the call did not go to 7.
+    QCOMPARE(m_player->property(QStringLiteral("/"), 4), QStringLiteral("3"));
+}
+
+void TestPlayer::frameScriptsRunAfterTheActionThatMovedThePlayhead()
+{
+    QVERIFY(m_player->callLabel(QStringLiteral("/"), QStringLiteral("go")));
+    // Frame 3's script ran after the label's last statement, before the call returned.
+    QCOMPARE(m_player->getVariable(QStringLiteral("seenAfter")), QStringLiteral("1"));
+}
+
+void TestPlayer::timelineChildrenFollowTheFrames()
+{
+    Clip *root = m_player->level(0);
+    QVERIFY(!root->child(QStringLiteral("placed")));
+    root->gotoAndStop(2);
+    m_player->drain();
+    QVERIFY(root->child(QStringLiteral("placed")));
+    QCOMPARE(placedCount, 1);
+    root->gotoAndStop(4);
+    m_player->drain();
+    QCOMPARE(placedCount, 1); // the same instance stays across its frames
+    root->gotoAndStop(5);
+    QVERIFY(!root->child(QStringLiteral("placed")));
+    root->gotoAndStop(3);
+    m_player->drain();
+    QCOMPARE(placedCount, 2); // made anew on entry
+}
+
+void TestPlayer::playingTimelinesAdvanceAndLoop()
+{
+    Clip *root = m_player->level(0);
+    root->gotoAndPlay(9);
+    QVERIFY(m_player->hasPlayingClips());
+    m_player->step();
+    QCOMPARE(root->currentFrame(), 10);
+    m_player->step();
+    QCOMPARE(root->currentFrame(), 1);
+    // Frame 1 stops the timeline again.
+    QVERIFY(!root->isPlaying());
+    m_player->step(3);
+    QCOMPARE(root->currentFrame(), 1);
+}
+
+void TestPlayer::levelsShareTheCommandEvent()
+{
+    QSignalSpy commands(m_player.get(), &Player::command);
+    QVERIFY(m_player->loadMovie(QStringLiteral(STAGE_MOVIE), 20));
+    QVERIFY(m_player->level(20));
+    QVERIFY(m_player->level(20) != m_player->level(0));
+    QVERIFY(m_player->callLabel(QStringLiteral("_level20"), QStringLiteral("go")));
+    QCOMPARE(commands.count(), 1);
+    QCOMPARE(m_player->property(QStringLiteral("_level20"), 4), QStringLiteral("3"));
+    QCOMPARE(m_player->property(QStringLiteral("/"), 4), QStringLiteral("1"));
+    QCOMPARE(m_player->level(20)->child(QStringLiteral("over"))->targetPath(), QStringLiteral("_level20.over"));
+    m_player->unloadMovie(20);
+    QVERIFY(!m_player->level(20));
+    QVERIFY(m_player->hasMovie());
+}
+
+void TestPlayer::theTopmostButtonTakesThePointer()
+{
+    auto *root = rootOf(*m_player);
+    m_player->pointerMove(QPointF(120, 120));
+    m_player->pointerPress(QPointF(120, 120));
+    m_player->pointerRelease(QPointF(120, 120));
+    m_player->pointerMove(QPointF(20, 20));
+    m_player->pointerPress(QPointF(20, 20));
+    m_player->pointerRelease(QPointF(20, 20));
+    // Pressed on the top button, released elsewhere.
+    m_player->pointerPress(QPointF(110, 110));
+    m_player->pointerRelease(QPointF(20, 20));
+    QCOMPARE(root->log, (QStringList{"over in", "over press", "over release", "over out", "under press",
+                                     "under release", "over press", "over outside"}));
+}
+
+void TestPlayer::hiddenAndDisabledButtonsTakeNothing()
+{
+    auto *root = rootOf(*m_player);
+    root->child(QStringLiteral("over"))->hide();
+    m_player->pointerPress(QPointF(120, 120));
+    m_player->pointerRelease(QPointF(120, 120));
+    QCOMPARE(root->log, (QStringList{"under press", "under release"}));
+    root->log.clear();
+    root->child(QStringLiteral("under"))->setEnabled(false);
+    m_player->pointerPress(QPointF(20, 20));
+    QVERIFY(root->log.isEmpty());
+}
+
+void TestPlayer::keyListenersLiveAsLongAsTheirOwner()
+{
+    Clip *root = m_player->level(0);
+    Clip *owner = root->attachNew<Clip>(9, QStringLiteral("listener"));
+    QList<int> codes;
+    m_player->addKeyListener(owner, [&](int code, const QString &) { codes << code; });
+    m_player->keyPress(keyCodeFor(Qt::Key_Right));
+    QCOMPARE(codes, QList<int>{39});
+    root->removeChild(owner);
+    m_player->keyPress(keyCodeFor(Qt::Key_Left));
+    QCOMPARE(codes, QList<int>{39});
+    QCOMPARE(m_player->keyListenerCount(), 0);
+}
+
+void TestPlayer::swapDepthsExchangesSiblings()
+{
+    Clip *root = m_player->level(0);
+    Clip *under = root->child(QStringLiteral("under"));
+    Clip *over = root->child(QStringLiteral("over"));
+    under->swapDepths(over);
+    QCOMPARE(under->depth(), 3);
+    QCOMPARE(over->depth(), 2);
+    QCOMPARE(root->childAt(3), under);
+    under->swapDepths(30);
+    QCOMPARE(root->childAt(30), under);
+    QVERIFY(!root->childAt(3));
+}
+
+void TestPlayer::showAllScalesUniformlyAndLetterboxes()
+{
+    const QTransform wide = m_player->showAllTransform(QSizeF(1000, 600));
+    QCOMPARE(wide.map(QPointF(0, 0)), QPointF(100, 0));
+    QCOMPARE(wide.map(QPointF(800, 600)), QPointF(900, 600));
+    const QTransform tall = m_player->showAllTransform(QSizeF(400, 600));
+    QCOMPARE(tall.map(QPointF(0, 0)), QPointF(0, 150));
+    QCOMPARE(tall.map(QPointF(800, 600)), QPointF(400, 450));
+
+    const QImage image = m_player->renderImage(QSize(1000, 600));
+    QCOMPARE(image.pixelColor(50, 300), QColor(0, 255, 0));      // letterbox
+    QCOMPARE(image.pixelColor(250, 300), QColor(255, 0, 0));     // picture, left half (stage 150, 300)
+    QCOMPARE(image.pixelColor(550, 300), QColor(0, 0, 255));     // picture, right half (stage 450, 300)
+    QCOMPARE(image.pixelColor(950, 300), QColor(0, 255, 0));
+}
+
+void TestPlayer::picturesAreDecodedAtTheDrawnSize()
+{
+    auto file = m_player->movieFile(0);
+    file->imageCache().clear();
+    m_player->renderImage(QSize(800, 600), 2);
+    // 400 x 300 stage units at scale 1 and two device pixels per unit.
+    QVERIFY(file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")), QSize(800, 600)));
+    QVERIFY(!file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")), QSize(400, 300)));
+}
+
+void TestPlayer::imageCacheKeepsToItsBudget()
+{
+    auto file = m_player->movieFile(0);
+    const QString path = file->assetPath(QStringLiteral("picture.png"));
+    // The picture is 40 x 30: a 16 x 16 copy takes 1 KiB, 32 x 32 4 KiB, the
+    // full picture (asked for larger than it is) 4800 bytes.
+    ImageCache cache(5000);
+    for (int size : {16, 32, 48})
+        QVERIFY(!cache.image(path, QSize(size, size)).isNull());
+    QVERIFY(cache.bytesUsed() <= cache.budget());
+    QCOMPARE(cache.count(), 1);
+    QVERIFY(cache.contains(path, QSize(48, 48)));  // the newest stays
+    QVERIFY(!cache.contains(path, QSize(16, 16))); // the oldest went first
+    QCOMPARE(cache.image(path, QSize(48, 48)).size(), QSize(40, 30)); // never enlarged
+}
+
+void TestPlayer::localStoresPersistAtomically()
+{
+    const QString dir = m_dir.path() + QStringLiteral("/persist");
+    {
+        LocalStore store(dir, QStringLiteral("b_B19980712007"));
+        QVERIFY(store.data().isEmpty());
+        store.setValue(QStringLiteral("bookmark"), QJsonObject{{QStringLiteral("counter"), 2}});
+        QVERIFY(store.flush());
+    }
+    LocalStore again(dir, QStringLiteral("b_B19980712007"));
+    QCOMPARE(again.value(QStringLiteral("bookmark")).toObject().value(QStringLiteral("counter")).toInt(), 2);
+    // Only the store itself is left in the folder: no temporary files.
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("b_B19980712007.json")});
+}
+
+void TestPlayer::unreadableStoresAreKeptAside()
+{
+    const QString dir = m_dir.path() + QStringLiteral("/broken");
+    QDir().mkpath(dir);
+    QFile broken(dir + QStringLiteral("/n_B19980712007.json"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"note\": {\"counter\": 1, ");
+    broken.close();
+
+    LocalStore store(dir, QStringLiteral("n_B19980712007"));
+    QVERIFY(store.data().isEmpty());
+    const QStringList aside = QDir(dir).entryList({QStringLiteral("n_B19980712007.json.unreadable-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(dir + QLatin1Char('/') + aside.first());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("{\"note\": {\"counter\": 1, "));
+    QVERIFY(store.flush());
+    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 2);
+}
+
+void TestPlayer::storeNamesCannotLeaveTheFolder()
+{
+    QCOMPARE(LocalStore::fileNameFor(QStringLiteral("../../etc/passwd")), QStringLiteral("______etc_passwd.json"));
+    QCOMPARE(LocalStore::fileNameFor(QStringLiteral("b_B19980712007")), QStringLiteral("b_B19980712007.json"));
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "tst_player.moc"
