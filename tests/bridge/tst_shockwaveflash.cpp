@@ -1,0 +1,123 @@
+#include "bridge/shockwaveflash.h"
+#include "platform/controlerror.h"
+
+#include <QtTest>
+#include <functional>
+
+using bridge::ShockwaveFlash;
+
+namespace {
+
+// The stage test movie's root: a label that sends a command.
+class Root : public movie::Clip
+{
+public:
+    explicit Root(movie::Player &player)
+        : Clip({}, 3)
+    {
+        setFrameLabel(QStringLiteral("ping"), 3);
+        setFrameAction(3, [&player] { player.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility")); });
+    }
+};
+
+bool raises(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const platform::ControlError &) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestShockwaveFlash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void keepsTheStoredDesignSettings();
+    void everyCallFailsWithoutAMovie();
+    void aMovieThatCannotLoadFails();
+    void operationsReachTheMovie();
+    void commandsArriveAsFSCommand();
+    void sizesAreInTwips();
+};
+
+void TestShockwaveFlash::initTestCase()
+{
+    movie::Player::registerRuntime(QStringLiteral("stage-test"),
+                                   [](movie::Player &player, std::shared_ptr<movie::MovieFile>) {
+                                       return std::make_unique<Root>(player);
+                                   });
+}
+
+void TestShockwaveFlash::keepsTheStoredDesignSettings()
+{
+    ShockwaveFlash flash;
+    QCOMPARE(flash.WMode(), QStringLiteral("Window"));
+    QCOMPARE(flash.Quality(), QStringLiteral("High"));
+    QCOMPARE(flash.Scale(), QStringLiteral("ShowAll"));
+    QCOMPARE(flash.AllowScriptAccess(), QStringLiteral("always"));
+    QCOMPARE(flash.Movie(), QString());
+    QCOMPARE(flash.objectName(), QStringLiteral("ShockwaveFlash1"));
+}
+
+void TestShockwaveFlash::everyCallFailsWithoutAMovie()
+{
+    ShockwaveFlash flash;
+    QVERIFY(raises([&] { flash.SetVariable(QStringLiteral("soundOn"), QStringLiteral("1")); }));
+    QVERIFY(raises([&] { flash.GetVariable(QStringLiteral("soundOn")); }));
+    QVERIFY(raises([&] { flash.TCallLabel(QStringLiteral("/"), QStringLiteral("mute")); }));
+    QVERIFY(raises([&] { flash.TGetProperty(QStringLiteral("/"), 4); }));
+}
+
+void TestShockwaveFlash::aMovieThatCannotLoadFails()
+{
+    ShockwaveFlash flash;
+    QVERIFY(raises([&] { flash.setMovie(QStringLiteral("/no/such/movie")); }));
+    QCOMPARE(flash.Movie(), QString());
+}
+
+void TestShockwaveFlash::operationsReachTheMovie()
+{
+    ShockwaveFlash flash;
+    flash.setClockRunning(false);
+    flash.setMovie(QStringLiteral(STAGE_MOVIE));
+    QCOMPARE(flash.Movie(), QStringLiteral(STAGE_MOVIE));
+    flash.SetVariable(QStringLiteral("animationFile"), QStringLiteral("C:\\\\Books\\\\Review\\\\man.hsm"));
+    QCOMPARE(flash.GetVariable(QStringLiteral("animationFile")), QStringLiteral("C:\\\\Books\\\\Review\\\\man.hsm"));
+    QCOMPARE(flash.GetVariable(QStringLiteral("neverSet")), QString());
+    QCOMPARE(flash.TGetProperty(QStringLiteral("/"), 4), QStringLiteral("1"));
+    QVERIFY(raises([&] { flash.TCallLabel(QStringLiteral("/"), QStringLiteral("Ping")); }));
+    QVERIFY(raises([&] { flash.TGetProperty(QStringLiteral("/nowhere"), 4); }));
+    QVERIFY(raises([&] { flash.GetVariable(QStringLiteral("/nowhere.x")); }));
+}
+
+void TestShockwaveFlash::commandsArriveAsFSCommand()
+{
+    ShockwaveFlash flash;
+    flash.setClockRunning(false);
+    flash.setMovie(QStringLiteral(STAGE_MOVIE));
+    QSignalSpy spy(&flash, &ShockwaveFlash::FSCommand);
+    flash.TCallLabel(QStringLiteral("/"), QStringLiteral("ping"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0), (QVariantList{QStringLiteral("hsmok.Win"), QStringLiteral("showUtility")}));
+}
+
+void TestShockwaveFlash::sizesAreInTwips()
+{
+    ShockwaveFlash flash;
+    flash.setWidth(11405);
+    flash.setHeight(8500);
+    QCOMPARE(flash.size(), QSize(760, 567));
+    QCOMPARE(flash.Width(), 11405);
+    QCOMPARE(flash.Height(), 8500);
+    flash.resize(100, 50); // resized by other means: the pixels tell
+    QCOMPARE(flash.Width(), 1500);
+    QCOMPARE(flash.Height(), 750);
+}
+
+QTEST_MAIN(TestShockwaveFlash)
+#include "tst_shockwaveflash.moc"

@@ -1,0 +1,376 @@
+#include "bookconfig.h"
+#include "bridge/shockwaveflash.h"
+#include "common/modal.h"
+#include "movie/player.h"
+#include "platform/controlerror.h"
+#include "platform/registry.h"
+#include "shell/form1.h"
+#include "shell/form2.h"
+#include "shell/logoview.h"
+#include "shell/moviewindowhook.h"
+#include "shell/settings.h"
+#include "toolbar/asxtoolbar.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using shell::Form1;
+
+namespace {
+
+// What the probe movie saw, in order, and what the shell looked like then.
+QStringList probeLog;
+Form1 *probeForm = nullptr;
+
+QString shellState()
+{
+    if (!probeForm)
+        return {};
+    return QStringLiteral("hooked=%1 toolbarHidden=%2")
+        .arg(probeForm->hook()->isHooked())
+        .arg(probeForm->asxToolbar1->isHidden());
+}
+
+// The probe stands in for the book: it logs every variable the shell sets
+// and every label it calls, and answers the sound labels.
+class ProbeRoot : public movie::Clip
+{
+public:
+    ProbeRoot()
+        : Clip({}, 41)
+    {
+        setFrameAction(1, [] { probeLog << QStringLiteral("frame 1 ") + shellState(); });
+        for (const char *label : {"soundOn", "mute"}) {
+            const QString name = QString::fromLatin1(label);
+            setFrameLabel(name, name == QLatin1String("mute") ? 21 : 22);
+            setFrameAction(frameOfLabel(name), [name] { probeLog << QStringLiteral("label ") + name; });
+        }
+    }
+    bool set(const QString &name, const movie::Value &value) override
+    {
+        probeLog << QStringLiteral("set %1=%2 %3").arg(name, value.toText(), shellState());
+        return Clip::set(name, value);
+    }
+};
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void temporaryPathFollowsTemp_data();
+    void temporaryPathFollowsTemp();
+    void startUpRunsItsStepsInOrder();
+    void storedSoundPicksTheLabel_data();
+    void storedSoundPicksTheLabel();
+    void staleLongerFileIsReplacedByTheResource();
+    void aLinkAtThePathIsReplacedNotFollowed();
+    void anUnwritableTempFolderFailsStartUp();
+    void normalWindowKeepsItsOneSize();
+    void maximisedWindowSizesThePlayerToNinetyNinePercent();
+    void minimisingChangesNothing();
+    void closeAnsweredNoKeepsTheWindowAndWritesNothing();
+    void closeAnsweredYesStoresTheMoviesSound_data();
+    void closeAnsweredYesStoresTheMoviesSound();
+    void menuCloseAnsweredNoStillClosesTheAboutBox();
+    void aboutShowsOneBoxThatOkOnlyHides();
+    void aboutBoxCarriesTheCredits();
+
+private:
+    QString readSound() const
+    {
+        return shell::readRegString(platform::RegRoot::LocalMachine, shell::bookKeyPath(), QStringLiteral("soundOn"));
+    }
+    void storeSound(const QString &value)
+    {
+        shell::writeRegString(platform::RegRoot::LocalMachine, shell::bookKeyPath(), QStringLiteral("soundOn"), value);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestForm1::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    movie::Player::registerRuntime(QStringLiteral("probe"), [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
+        return std::make_unique<ProbeRoot>();
+    });
+}
+
+void TestForm1::init()
+{
+    probeLog.clear();
+    platform::setRegistryHivePath(m_dir.filePath(QStringLiteral("hive-%1.txt").arg(QTest::currentTestFunction())));
+    qputenv("TEMP", (m_dir.path() + QLatin1Char('/')).toLocal8Bit());
+    m_form = std::make_unique<Form1>();
+    m_form->ShockwaveFlash1->setClockRunning(false);
+    probeForm = m_form.get();
+}
+
+void TestForm1::cleanup()
+{
+    probeForm = nullptr;
+    // Tests that close the window answer the query themselves; the rest go quietly.
+    m_form->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_form.release()->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestForm1::temporaryPathFollowsTemp_data()
+{
+    QTest::addColumn<QByteArray>("temp");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no separator") << QByteArray("/tmp") << QStringLiteral("/tmpB19980712007");
+    QTest::newRow("trailing separator") << QByteArray("/tmp/") << QStringLiteral("/tmp/B19980712007");
+    QTest::newRow("unset") << QByteArray() << QDir::tempPath() + QStringLiteral("/B19980712007");
+}
+
+void TestForm1::temporaryPathFollowsTemp()
+{
+    QFETCH(QByteArray, temp);
+    QFETCH(QString, path);
+    if (temp.isNull())
+        qunsetenv("TEMP");
+    else
+        qputenv("TEMP", temp);
+    QCOMPARE(Form1::temporaryMoviePath(), path);
+}
+
+void TestForm1::startUpRunsItsStepsInOrder()
+{
+    m_form->load();
+    const QString presenter = QCoreApplication::applicationDirPath() + QStringLiteral("/Review/man.hsm");
+    QCOMPARE(probeLog, (QStringList{
+                           QStringLiteral("frame 1 hooked=1 toolbarHidden=0"),
+                           QStringLiteral("set soundOn=none hooked=1 toolbarHidden=1"),
+                           QStringLiteral("set animationFile=%1 hooked=1 toolbarHidden=1").arg(presenter),
+                           QStringLiteral("label mute"),
+                       }));
+    QCOMPARE(m_form->hook()->movieWindow(), m_form->ShockwaveFlash1);
+    QCOMPARE(m_form->ShockwaveFlash1->Movie(), m_dir.filePath(QStringLiteral("B19980712007")));
+    QVERIFY(!m_form->isDownloadOpen);
+    QVERIFY(!m_form->isPlaying);
+    QVERIFY(m_form->isAnimation);
+}
+
+void TestForm1::storedSoundPicksTheLabel_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("handed");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("1") << "1" << "1" << "soundOn";
+    QTest::newRow("0") << "0" << "0" << "mute";
+    QTest::newRow("none") << "none" << "none" << "mute";
+    QTest::newRow("empty") << "" << "none" << "mute";
+    QTest::newRow("true") << "true" << "true" << "mute";
+}
+
+void TestForm1::storedSoundPicksTheLabel()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, handed);
+    QFETCH(QString, label);
+    storeSound(stored);
+    m_form->load();
+    QVERIFY(probeLog.size() == 4);
+    QVERIFY(probeLog.at(1).startsWith(QStringLiteral("set soundOn=%1 ").arg(handed)));
+    QCOMPARE(probeLog.last(), QStringLiteral("label ") + label);
+    QCOMPARE(m_form->ShockwaveFlash1->GetVariable(QStringLiteral("soundOn")), handed);
+}
+
+void TestForm1::staleLongerFileIsReplacedByTheResource()
+{
+    const QString path = m_dir.filePath(QStringLiteral("B19980712007"));
+    QFile stale(path);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray(1 << 20, 'x'));
+    stale.close();
+    m_form->load();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), Form1::bookMovieResource());
+}
+
+void TestForm1::aLinkAtThePathIsReplacedNotFollowed()
+{
+    const QString victim = m_dir.filePath(QStringLiteral("victim"));
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("precious");
+    v.close();
+    const QString path = m_dir.filePath(QStringLiteral("B19980712007"));
+    QFile::remove(path);
+    QVERIFY(QFile::link(victim, path));
+    m_form->load();
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(QFileInfo(path).size(), Form1::bookMovieResource().size());
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    QCOMPARE(v.readAll(), QByteArray("precious"));
+}
+
+void TestForm1::anUnwritableTempFolderFailsStartUp()
+{
+    qputenv("TEMP", (m_dir.path() + QStringLiteral("/no/such/folder/")).toLocal8Bit());
+    bool failed = false;
+    try {
+        m_form->load();
+    } catch (const platform::ControlError &) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(!m_form->ShockwaveFlash1->player().hasMovie());
+}
+
+void TestForm1::normalWindowKeepsItsOneSize()
+{
+    m_form->load();
+    m_form->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_form->frameGeometry().size(), QSize(768, 576));
+    QCOMPARE(m_form->ShockwaveFlash1->Width(), 11405);
+    QCOMPARE(m_form->ShockwaveFlash1->Height(), 8500);
+    QCOMPARE(m_form->asxToolbar1->Height(), 485);
+    // Dragging the border snaps it back.
+    m_form->resize(900, 700);
+    QCOMPARE(m_form->frameGeometry().size(), QSize(768, 576));
+    QCOMPARE(m_form->ShockwaveFlash1->pos(), QPoint(0, -7));
+}
+
+void TestForm1::maximisedWindowSizesThePlayerToNinetyNinePercent()
+{
+    m_form->load();
+    m_form->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(m_form->isMaximized());
+    const QSize outer = m_form->frameGeometry().size();
+    const int w = outer.width() * 15, h = outer.height() * 15;
+    QCOMPARE(m_form->ShockwaveFlash1->Width(), int(float(w - w * 0.01)));
+    QCOMPARE(m_form->ShockwaveFlash1->Height(), int(float(h - h * 0.01)));
+    QCOMPARE(m_form->asxToolbar1->Height(), 650);
+}
+
+void TestForm1::minimisingChangesNothing()
+{
+    m_form->load();
+    m_form->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QSize player = m_form->ShockwaveFlash1->size();
+    const QSize bar = m_form->asxToolbar1->size();
+    m_form->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->ShockwaveFlash1->size(), player);
+    QCOMPARE(m_form->asxToolbar1->size(), bar);
+}
+
+void TestForm1::closeAnsweredNoKeepsTheWindowAndWritesNothing()
+{
+    m_form->load();
+    m_form->show();
+    testing::SeenBox seen;
+    testing::answerBox(&seen, QMessageBox::No);
+    QVERIFY(!m_form->close());
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.text, QStringLiteral("確定要離開電子書嗎 ?"));
+    QCOMPARE(seen.title, QStringLiteral("離開電子書"));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(seen.defaultButton, QMessageBox::No);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(readSound(), QStringLiteral("none"));
+}
+
+void TestForm1::closeAnsweredYesStoresTheMoviesSound_data()
+{
+    QTest::addColumn<QString>("movieSound");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("on") << "1" << "1";
+    QTest::newRow("off") << "0" << "0";
+    // An empty text is written as it is, and reads back as missing.
+    QTest::newRow("empty") << "" << "none";
+}
+
+void TestForm1::closeAnsweredYesStoresTheMoviesSound()
+{
+    QFETCH(QString, movieSound);
+    QFETCH(QString, stored);
+    storeSound(QStringLiteral("x"));
+    m_form->load();
+    m_form->show();
+    m_form->ShockwaveFlash1->SetVariable(QStringLiteral("soundOn"), movieSound);
+    testing::SeenBox seen;
+    testing::answerBox(&seen, QMessageBox::Yes);
+    QVERIFY(m_form->close());
+    QCOMPARE(readSound(), stored);
+}
+
+void TestForm1::menuCloseAnsweredNoStillClosesTheAboutBox()
+{
+    m_form->load();
+    m_form->show();
+    m_form->About->trigger();
+    QPointer<shell::Form2> about = m_form->aboutBox();
+    QVERIFY(about && about->isVisible());
+    testing::SeenBox seen;
+    testing::answerBox(&seen, QMessageBox::No);
+    m_form->close_->trigger();
+    QVERIFY(seen.seen);
+    QVERIFY(m_form->isVisible());
+    QVERIFY(!about || !about->isVisible());
+}
+
+void TestForm1::aboutShowsOneBoxThatOkOnlyHides()
+{
+    m_form->showAbout();
+    shell::Form2 *first = m_form->aboutBox();
+    m_form->showAbout();
+    QCOMPARE(m_form->aboutBox(), first);
+    const auto windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget *w) { return qobject_cast<shell::Form2 *>(w) && w->isVisible(); }),
+             1);
+    QVERIFY(!first->parentWidget()); // shown without an owner
+    first->Label1->setText(QStringLiteral("changed while hidden"));
+    QTest::mouseClick(first->Command1, Qt::LeftButton);
+    QVERIFY(!first->isVisible());
+    m_form->showAbout();
+    // The same window, not loaded again.
+    QCOMPARE(m_form->aboutBox(), first);
+    QCOMPARE(first->Label1->text(), QStringLiteral("changed while hidden"));
+    // The close box unloads it: the next About loads it afresh.
+    QPointer<shell::Form2> closed = first;
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!closed);
+    m_form->showAbout();
+    QVERIFY(m_form->aboutBox());
+    QCOMPARE(m_form->aboutBox()->Label1->text(), shell::Form2::creditsText().replace("\r\n", "\n"));
+    m_form->aboutBox()->close();
+}
+
+void TestForm1::aboutBoxCarriesTheCredits()
+{
+    shell::Form2 box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("關於翻頁電子書"));
+    QCOMPARE(box.size(), QSize(220, 186));
+    const QStringList lines = shell::Form2::creditsText().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0), QStringLiteral("本電子書由Tarquel公司"));
+    QVERIFY(lines.at(1).startsWith(QLatin1Char('(')));
+    QVERIFY(lines.at(1).endsWith(QStringLiteral("）製作，")));
+    QVERIFY(!lines.at(1).contains(QLatin1Char(' ')));
+    QCOMPARE(lines.at(2), QStringLiteral(" 如欲製作電子書，請洽"));
+    QCOMPARE(lines.at(3), QStringLiteral("Tel: %1 或 ").arg(QString::fromUtf8(bookconfig::makerTel)));
+    QCOMPARE(lines.at(4), QStringLiteral(" email: %1。").arg(QString::fromUtf8(bookconfig::makerMail)));
+    QCOMPARE(box.Command1->text(), QStringLiteral("確定"));
+    QCOMPARE(box.Image1->geometry(), QRect(32, 16, 137, 33));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
