@@ -17,12 +17,14 @@ int main(int argc, char *argv[])
     book::registerBookRuntime();
 
     shell::Form1 form;
+    // The window is up before the book starts, so that whatever the book
+    // opens at start (the guide) opens over it.
+    form.showMaximized();
     try {
         form.load();
     } catch (const std::exception &e) {
-        shell::fatalError(nullptr, QString::fromUtf8(e.what()));
+        shell::fatalError(&form, QString::fromUtf8(e.what()));
         return 1;
     }
-    form.showMaximized();
     return app.exec();
 }
