@@ -1,0 +1,58 @@
+#pragma once
+
+#include "registry.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+// The registry kept in one text file per user. Every call reads the file afresh, and every
+// change is written back whole and atomically under a lock file beside it, so two books running
+// at once never lose each other's values. A file that cannot be parsed is renamed aside before
+// anything new is written, never overwritten.
+//
+// The file holds one section per key and one line per value with its type and raw bytes:
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Tarquel\B19980712007]
+//   "soundOn" = REG_SZ 31 00 ; "1"
+//
+// Text after ';' and lines starting with '#' are for people and ignored on reading. In key and
+// value names '%', '"' and bytes outside printable ASCII are written as %XX.
+class RegistryHive : public Registry
+{
+public:
+    // An empty path means defaultPath(), looked up again at every call.
+    explicit RegistryHive(const QString &path = {});
+
+    // The per-user file: <generic config folder>/tarquel/registry.hive.
+    static QString defaultPath();
+
+    // The file this hive is kept in.
+    QString path() const;
+
+    RegResult openKey(RegRoot root, const QByteArray &subKey, RegKey *key) override;
+    RegResult createKey(RegRoot root, const QByteArray &subKey, RegKey *key) override;
+    RegResult queryValue(RegKey key, const QByteArray &valueName, RegType *type, char *data,
+                         quint32 *size) override;
+    RegResult setValue(RegKey key, const QByteArray &valueName, RegType type, const char *data,
+                       quint32 size) override;
+    RegResult closeKey(RegKey key) override;
+
+private:
+    struct OpenKey
+    {
+        RegRoot root = RegRoot::LocalMachine;
+        QList<QByteArray> path;
+        bool writable = false;
+    };
+
+    RegKey addHandle(RegRoot root, const QList<QByteArray> &path, bool writable);
+
+    QString m_path;
+    QHash<RegKey, OpenKey> m_openKeys;
+    RegKey m_nextHandle = 1;
+};
+
+} // namespace platform
