@@ -1,12 +1,20 @@
 #include "bookmovie.h"
 
 #include "allbook.h"
-#include "geometry.h"
+#include "bookconfig.h"
+#include "pagebox.h"
+#include "singleview.h"
+#include "stageclips.h"
+#include "vscroll.h"
 #include "movie/imageclip.h"
+#include "movie/keycodes.h"
 #include "movie/player.h"
 
 #include <QPainter>
+#include <QRegularExpression>
+#include <QUrlQuery>
 #include <algorithm>
+#include <cmath>
 
 namespace book {
 
@@ -14,14 +22,53 @@ namespace {
 
 // The labelled frames of the root timeline, from frame 5 on, in order.
 const char *const labels[] = {
-    "addNote",       "deleteNote",     "deleteAllNote", "editNote",       "addBookmark",
-    "deleteBookmark", "deleteAllBookmark", "indexPage", "singleLeft",     "singleRight",
-    "doublePage",    "singleZoomIn",   "singleZoomOut", "zoomIn",         "zoomOut",
-    "regionLine",    "mute",           "soundOn",       "LoadingSound",   "playAnimation",
-    "startPlay",     "stopAnimation",  "stopMan",       "discuss",        "service",
-    "tarquelWebsite", "notes",         "bookmark",
+    "addNote",        "deleteNote",     "deleteAllNote",     "editNote",     "addBookmark",
+    "deleteBookmark", "deleteAllBookmark", "indexPage",      "singleLeft",   "singleRight",
+    "doublePage",     "singleZoomIn",   "singleZoomOut",     "zoomIn",       "zoomOut",
+    "regionLine",     "mute",           "soundOn",           "LoadingSound", "playAnimation",
+    "startPlay",      "stopAnimation",  "stopMan",           "discuss",      "service",
+    "tarquelWebsite", "notes",          "bookmark",          "printCurrent", "printPages",
+    "printChapter",   "paintLine",      "noPaintLine",       "updateXML",
 };
 constexpr int firstLabelFrame = 5;
+
+// Timeline clips lie below everything the scripts attach, as on an authored stage.
+constexpr int timelineDepth = -16384;
+
+// The single view's zoom steps: slider minimum and scroll step.
+struct ZoomStep
+{
+    double minimum;
+    int maxStep;
+};
+constexpr ZoomStep zoomSteps[] = {{0, 20}, {-50, 30}, {-180, 40}, {-300, 60}};
+constexpr double sliderMaximum = 44;
+
+// A small round button with an arrow, for the single view's scroller.
+class ScrollButton : public movie::Clip
+{
+public:
+    ScrollButton(const QString &name, bool up)
+        : Clip(name)
+        , m_up(up)
+    {
+        setHitArea(QRectF(0, 0, 14, 14));
+    }
+
+protected:
+    void paintContent(QPainter &painter, const movie::PaintContext &) const override
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xd9, 0xb2, 0x5f, 230));
+        painter.drawEllipse(QRectF(0, 0, 14, 14));
+        painter.setBrush(QColor(0x16, 0x20, 0x3d));
+        const QPolygonF arrow = m_up ? QPolygonF({{7, 3.5}, {11, 9.5}, {3, 9.5}}) : QPolygonF({{7, 10.5}, {11, 4.5}, {3, 4.5}});
+        painter.drawPolygon(arrow);
+    }
+
+private:
+    bool m_up;
+};
 
 } // namespace
 
@@ -31,21 +78,67 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     , m_file(std::move(file))
     , m_manifest(manifest)
 {
+    setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
+    setObjectMember(QStringLiteral("EBookNote"), &m_notes);
     defineLabels();
     setFrameAction(1, [this] { frame1(); });
+    setFrameAction(2, [this] { frame2(); });
+
+    // What root frame 2 places: the single view and its scroller.
+    placeOnFrames(2, 2, timelineDepth, [this] { return std::make_unique<SingleView>(*this, m_file, m_manifest); });
+    placeOnFrames(2, 2, timelineDepth + 1, [this] {
+        auto slider = std::make_unique<VScroll>();
+        slider->setPos(667, 80);
+        slider->setRange(-50, sliderMaximum);
+        slider->setValue(50);
+        return slider;
+    });
+    placeOnFrames(2, 2, timelineDepth + 2, [this] {
+        auto button = std::make_unique<ScrollButton>(QStringLiteral("s_upScroll"), false);
+        button->setPos(667, 530);
+        button->onPress = [this] { setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep"))); setVariable(QStringLiteral("scrolling"), -1); };
+        button->onRelease = button->onReleaseOutside = [this] { setVariable(QStringLiteral("value"), 0); };
+        return button;
+    });
+    placeOnFrames(2, 2, timelineDepth + 3, [this] {
+        auto button = std::make_unique<ScrollButton>(QStringLiteral("s_downScroll"), true);
+        button->setPos(667, 69);
+        button->onPress = [this] { setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep"))); setVariable(QStringLiteral("scrolling"), 1); };
+        button->onRelease = button->onReleaseOutside = [this] { setVariable(QStringLiteral("value"), 0); };
+        return button;
+    });
 }
 
 BookMovie::~BookMovie() = default;
 
-AllBook *BookMovie::allBook() const
+PageBox *BookMovie::pageBox() const
 {
-    return static_cast<AllBook *>(child(QStringLiteral("all_book")));
+    return m_pageBar ? m_pageBar->pageBox() : nullptr;
+}
+
+SingleView *BookMovie::single() const
+{
+    return static_cast<SingleView *>(child(QStringLiteral("single")));
+}
+
+VScroll *BookMovie::slider() const
+{
+    return static_cast<VScroll *>(child(QStringLiteral("s_vScroll")));
 }
 
 void BookMovie::fscommand(const QString &command, const QString &args)
 {
     m_player.fscommand(command, args);
 }
+
+void BookMovie::setPageSelected(int page)
+{
+    m_pageSelected = page;
+    if (PageBox *box = pageBox())
+        box->setDisplay(page);
+}
+
+// Frames --------------------------------------------------------------------
 
 void BookMovie::defineLabel(const QString &label, Action action)
 {
@@ -61,25 +154,459 @@ void BookMovie::defineLabel(const QString &label, Action action)
 
 void BookMovie::defineLabels()
 {
+    defineLabel(QStringLiteral("addNote"), [this] { addNote(); });
+    defineLabel(QStringLiteral("deleteNote"), [this] { deleteNote(); });
+    defineLabel(QStringLiteral("deleteAllNote"), [this] { deleteAllNote(); });
+    defineLabel(QStringLiteral("editNote"), [this] { editNote(); });
+    defineLabel(QStringLiteral("addBookmark"), [this] { addBookmark(); });
+    defineLabel(QStringLiteral("deleteBookmark"), [this] { deleteBookmark(); });
+    defineLabel(QStringLiteral("deleteAllBookmark"), [this] { deleteAllBookmark(); });
+    defineLabel(QStringLiteral("indexPage"), [this] { indexPage(); });
+    defineLabel(QStringLiteral("singleLeft"), [this] { singleLeft(); });
+    defineLabel(QStringLiteral("singleRight"), [this] { singleRight(); });
+    defineLabel(QStringLiteral("doublePage"), [this] { doublePage(); });
+    defineLabel(QStringLiteral("singleZoomIn"), [this] { singleZoom(+1); });
+    defineLabel(QStringLiteral("singleZoomOut"), [this] { singleZoom(-1); });
+    defineLabel(QStringLiteral("zoomIn"), [this] { zoomIn(); });
+    // The book defines no double-page zoom: zooming out has nothing to undo.
+    defineLabel(QStringLiteral("zoomOut"), [] {});
+    defineLabel(QStringLiteral("regionLine"), [this] { regionLine(); });
     defineLabel(QStringLiteral("mute"), [this] { mute(); });
     defineLabel(QStringLiteral("soundOn"), [this] { soundOn(); });
+    defineLabel(QStringLiteral("LoadingSound"), [this] { loadingSound(); });
+    defineLabel(QStringLiteral("playAnimation"), [this] { playAnimation(); });
+    defineLabel(QStringLiteral("startPlay"), [this] { startPlay(); });
+    defineLabel(QStringLiteral("stopAnimation"), [this] { stopAnimation(); });
+    defineLabel(QStringLiteral("stopMan"), [this] { stopMan(); });
+    defineLabel(QStringLiteral("discuss"), [this] { discuss(); });
+    defineLabel(QStringLiteral("service"), [this] { service(); });
+    defineLabel(QStringLiteral("tarquelWebsite"), [this] { tarquelWebsite(); });
+    // This book has no note or bookmark window of its own to toggle.
+    defineLabel(QStringLiteral("notes"), [this] { closeAllWindow(); });
+    defineLabel(QStringLiteral("bookmark"), [this] { closeAllWindow(); });
 }
 
 void BookMovie::frame1()
 {
+    // 2. The book's constants, its stores and the empty lists.
+    setVariable(QStringLiteral("chapter"), QStringLiteral("0"));
     setVariable(QStringLiteral("bookNo"), m_manifest.id);
+    m_bookmarks.clear();
+    m_notes.clear();
+    // 3. Shared variables with a value of their own.
     setVariable(QStringLiteral("printer"), false);
-    if (!m_initialized)
+    if (!hasVariable(QStringLiteral("service")))
+        setVariable(QStringLiteral("service"), QString::fromUtf8(bookconfig::makerMail));
+    if (!hasVariable(QStringLiteral("tarquelWebsite")))
+        setVariable(QStringLiteral("tarquelWebsite"), QString::fromUtf8(bookconfig::makerSite));
+    // 4. The lists as the stores keep them.
+    loadStores();
+    // 5. First start, or back from single-page mode.
+    if (!m_singleMode) {
+        m_zoom = 0;
         initialize();
+    } else {
+        restoreSpread();
+    }
+    // 6. No page bar over the closed front cover.
+    m_pageBar->setVisible(m_allBook->currentFrame() != 1);
+    // 7.
+    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoom"));
+    // 8.
+    if (!hasVariable(QStringLiteral("paintPage")))
+        setVariable(QStringLiteral("paintPage"), false);
+    // 10.
+    if (Clip *print = child(QStringLiteral("printSingle")))
+        print->hide();
     stop();
 }
 
 void BookMovie::initialize()
 {
-    m_initialized = true;
-    auto *book = attachNew<AllBook>(1, m_file, m_manifest);
-    book->setPos(geometry::allBookPos.x(), geometry::allBookPos.y());
+    fscommand(QStringLiteral("hsmok.getReg"), QStringLiteral("args"));
+    fscommand(QStringLiteral("hsmok.check"), QString());
+
+    attachNew<movie::Clip>(0, QStringLiteral("printSingle"));
+    m_allBook = attachNew<AllBook>(1, *this, m_file, m_manifest);
+    m_allBook->setPos(2, 42);
+    m_pageBar = attachNew<PageBar>(2);
+    m_pageBar->pageBox()->setDisplay(AllBook::pageBoxValueOf(m_allBook->currentFrame()));
+    auto *stopMove = attachNew<StopMove>(3);
+    stopMove->onRelease = [this] { closeAllMenu(); };
+    attachNew<RecMask>(17);
+    attachNew<movie::Clip>(30, QStringLiteral("pen"));
+    attachNew<movie::Clip>(31, QStringLiteral("eraser"));
+    for (const char *name : {"printSingle", "stopMove", "recMask", "pen", "eraser"})
+        child(QString::fromLatin1(name))->hide();
+
+    // One keyboard listener for the whole run, whatever the mode.
+    m_player.addKeyListener(this, [this](int code, const QString &) {
+        if (!isSingleMode() || m_zoom == 0)
+            return;
+        const int step = variable(QStringLiteral("maxStep")).toInt();
+        VScroll *s = slider();
+        if (!s)
+            return;
+        if (code == movie::keycode::Up)
+            s->setValue(s->value() + step);
+        else if (code == movie::keycode::Down)
+            s->setValue(s->value() - step);
+        else if (code == movie::keycode::PageUp)
+            s->setValue(s->value() + step + 20);
+        else if (code == movie::keycode::PageDown)
+            s->setValue(s->value() - step - 20);
+    });
+    // The held scroll buttons move the view once per frame.
+    onEnterFrame = [this] {
+        const int amount = variable(QStringLiteral("value")).toInt();
+        VScroll *s = slider();
+        if (!isSingleMode() || amount == 0 || !s)
+            return;
+        s->setValue(s->value() + variable(QStringLiteral("scrolling")).toInt() * amount);
+    };
+
+    hideNoteButtons();
+    hideBookMark();
+    closeAllWindow();
 }
+
+void BookMovie::restoreSpread()
+{
+    closeAllWindow();
+    closeAllMenu();
+    hideBookMark();
+    m_allBook->show();
+    const int p = m_pageSelected;
+    pageBox()->setDisplay(p % 2 == 0 ? p + 1 : p);
+    m_pageBar->show();
+    // Forward and back again, so the spread's pages are built anew.
+    const int frame = AllBook::frameOfPage(p);
+    m_allBook->gotoAndStop(frame);
+    m_allBook->gotoAndStop(frame + 1);
+    m_allBook->gotoAndStop(frame);
+    showBookMark();
+    showNote1();
+    showNote2();
+}
+
+void BookMovie::frame2()
+{
+    m_zoom = 0;
+    setVariable(QStringLiteral("value"), 0);
+    setVariable(QStringLiteral("maxStep"), zoomSteps[0].maxStep);
+    if (SingleView *view = single()) {
+        view->setScale(98, 98);
+        view->setPos(400 - view->bounds().width() * 0.98 / 2, sliderMaximum);
+        if (VScroll *s = slider()) {
+            s->onChange = [view](double v) { view->setPos(view->x(), v); };
+            s->setPos(view->x() + view->bounds().width() * 0.98 - 5, s->y());
+        }
+    }
+    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
+        if (Clip *c = child(QString::fromLatin1(name)))
+            c->hide();
+    }
+    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withZoom"));
+    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomOut"));
+    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+    showBookMark();
+    showSingleNote();
+}
+
+// Stores --------------------------------------------------------------------
+
+void BookMovie::loadStores()
+{
+    m_bookmarkSO = &m_player.localStore(QStringLiteral("b_") + m_manifest.id);
+    m_myLocalSO = &m_player.localStore(QStringLiteral("n_") + m_manifest.id);
+    if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject()))
+        storeBookmarks();
+    if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject()))
+        storeNotes();
+}
+
+void BookMovie::storeBookmarks()
+{
+    m_bookmarkSO->setValue(QStringLiteral("bookmark"), m_bookmarks.toJson());
+    m_bookmarkSO->flush();
+}
+
+void BookMovie::storeNotes()
+{
+    m_myLocalSO->setValue(QStringLiteral("note"), m_notes.toJson());
+    m_myLocalSO->flush();
+}
+
+int BookMovie::addBookMarks(int pageNumber, const QString &markNote)
+{
+    const int result = m_bookmarks.addBookMarks(pageNumber, markNote);
+    m_bookmarks.sorting();
+    showBookMark();
+    if (result == -1)
+        storeBookmarks();
+    return result;
+}
+
+// Bookmark and note labels --------------------------------------------------
+
+void BookMovie::addBookmark()
+{
+    closeAllWindow();
+    const double page = variable(QStringLiteral("inputPage")).toNumber();
+    const double total = pageBox()->variable(QStringLiteral("totalPage")).toNumber();
+    if (page > 0 && page < total)
+        addBookMarks(int(page), variable(QStringLiteral("inputContent")).toText());
+    showBookMark();
+}
+
+void BookMovie::deleteBookmark()
+{
+    if (!hasVariable(QStringLiteral("index")))
+        return;
+    const int position = listPosition(variable(QStringLiteral("index")), m_bookmarks.counter());
+    if (position < 0)
+        return;
+    m_bookmarks.sorting();
+    m_bookmarks.removeAt(position);
+    storeBookmarks();
+    showBookMark();
+}
+
+void BookMovie::deleteAllBookmark()
+{
+    m_bookmarks.clear();
+    storeBookmarks();
+    showBookMark();
+}
+
+void BookMovie::addNote()
+{
+    const movie::Value page = variable(QStringLiteral("inputPage"));
+    const QString content = variable(QStringLiteral("inputContent")).toBridgeText();
+    const double total = pageBox()->variable(QStringLiteral("totalPage")).toNumber();
+    // A page that is no page of the book (missing, not a number, 0 or less,
+    // past the last) or an empty text is refused.
+    const double number = page.toNumber();
+    const bool valid = !page.isUndefined() && !std::isnan(number) && std::trunc(number) > 0 && std::trunc(number) < total
+                       && !content.isEmpty();
+    if (valid) {
+        const int result = m_notes.addNote(page.toText(), content);
+        m_notes.sorting();
+        if (result == -1)
+            storeNotes();
+    }
+    refreshNoteButtons();
+}
+
+void BookMovie::editNote()
+{
+    if (!hasVariable(QStringLiteral("index")))
+        return;
+    const int position = listPosition(variable(QStringLiteral("index")), m_notes.counter());
+    if (position < 0)
+        return;
+    m_notes.edit(position, variable(QStringLiteral("inputContent")).toBridgeText());
+    storeNotes();
+}
+
+void BookMovie::deleteNote()
+{
+    if (!hasVariable(QStringLiteral("index")))
+        return;
+    const int position = listPosition(variable(QStringLiteral("index")), m_notes.counter());
+    if (position < 0)
+        return;
+    m_notes.sorting();
+    m_notes.removeAt(position);
+    storeNotes();
+    refreshNoteButtons();
+}
+
+void BookMovie::deleteAllNote()
+{
+    m_notes.clear();
+    storeNotes();
+    refreshNoteButtons();
+}
+
+void BookMovie::refreshNoteButtons()
+{
+    showNote1();
+    showNote2();
+    showSingleNote();
+}
+
+// Reading -------------------------------------------------------------------
+
+void BookMovie::indexPage()
+{
+    m_currentChapter = 0;
+    if (!isSingleMode()) {
+        m_allBook->turnTo(AllBook::firstSpread);
+        showBookMark();
+        showNote1();
+        showNote2();
+    } else if (SingleView *view = single()) {
+        view->showPage(1);
+        singleDetectPages();
+        showBookMark();
+        showSingleNote();
+        fscommand(QStringLiteral("unloadSound2"), QString::number(m_currentChapter));
+    }
+}
+
+void BookMovie::enterSingleMode(int page)
+{
+    page = std::clamp(page, 0, m_manifest.pageCount - 1);
+    m_allBook->hide();
+    m_singleMode = 1;
+    setPageSelected(page);
+    if (isSingleMode()) {
+        // Already there: the view just shows the other page.
+        if (SingleView *view = single())
+            view->showPage(page);
+        showBookMark();
+        showSingleNote();
+        return;
+    }
+    gotoAndStop(2);
+}
+
+void BookMovie::singleLeft()
+{
+    enterSingleMode(pageBox()->number() - 1);
+}
+
+void BookMovie::singleRight()
+{
+    enterSingleMode(pageBox()->number());
+}
+
+void BookMovie::doublePage()
+{
+    gotoAndStop(1);
+    showBookMark();
+    showNote1();
+    showNote2();
+}
+
+void BookMovie::singleZoom(int direction)
+{
+    SingleView *view = single();
+    VScroll *s = slider();
+    if (!isSingleMode() || !view || !s)
+        return;
+    const int step = m_zoom + direction;
+    if (step < 0 || step > 3)
+        return;
+    const qreal scale = view->xscale() + 20 * direction;
+    view->setScale(scale, scale);
+    const qreal width = view->bounds().width() * scale / 100;
+    view->setPos(400 - width / 2, view->y());
+    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
+        if (Clip *c = child(QString::fromLatin1(name)))
+            c->setPos(view->x() + width - 5, c->y());
+    }
+    m_zoom = step;
+    double v = s->value();
+    const ZoomStep &z = zoomSteps[step];
+    setVariable(QStringLiteral("maxStep"), z.maxStep);
+    const bool shown = step > 0;
+    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
+        if (Clip *c = child(QString::fromLatin1(name)))
+            c->setVisible(shown);
+    }
+    if (direction > 0) {
+        s->setMinimum(z.minimum);
+        if (step == 3) {
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomIn"));
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
+        } else {
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+        }
+    } else {
+        if (step == 0) {
+            v = 50;
+            s->setMinimum(z.minimum);
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomOut"));
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+        } else {
+            v = std::max(v, z.minimum);
+            s->setMinimum(z.minimum);
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
+        }
+    }
+    s->setValue(v);
+}
+
+void BookMovie::zoomIn()
+{
+    // The book has no double-page zoom; in that mode only the frame shows.
+    if (!isSingleMode())
+        child(QStringLiteral("recMask"))->show();
+}
+
+void BookMovie::regionLine()
+{
+    m_allBook->setRegionLinesVisible(!m_allBook->regionLinesVisible());
+    if (SingleView *view = single()) {
+        for (const char *name : {"sregion1", "sregion2"}) {
+            Clip *line = view->child(QString::fromLatin1(name));
+            line->setVisible(!line->isVisible());
+        }
+    }
+    if (kindOfMouse() == QLatin1String("1")) {
+        setVariable(QStringLiteral("kindOfMouse"), QStringLiteral("2"));
+        fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withoutLine"));
+    } else {
+        setVariable(QStringLiteral("kindOfMouse"), QStringLiteral("1"));
+        fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withLine"));
+    }
+}
+
+void BookMovie::closeAllWindow()
+{
+    if (Clip *c = child(QStringLiteral("stopMove"))) {
+        c->hide();
+        c->setAlpha(0);
+    }
+}
+
+void BookMovie::closeAllMenu()
+{
+    // The book has no note or bookmark window that could keep it up.
+    if (Clip *c = child(QStringLiteral("stopMove")))
+        c->hide();
+}
+
+void BookMovie::singleDetectPages()
+{
+    const int n = pageBox()->number();
+    const auto &chapters = m_manifest.chapters;
+    for (int i = 0; i < int(chapters.size()); ++i) {
+        const bool last = i == int(chapters.size()) - 1;
+        const bool inside = last ? n >= chapters[i] : chapters[i] <= n && n < chapters[i + 1];
+        if (!inside)
+            continue;
+        if (i != m_currentChapter) {
+            m_currentChapter = i;
+            fscommand(QStringLiteral("unloadSound2"), QString::number(i));
+        }
+        return;
+    }
+}
+
+// Tabs and note buttons are drawn by the reading aids of the two views.
+void BookMovie::showBookMark(std::optional<int>) {}
+void BookMovie::hideBookMark() {}
+void BookMovie::showNote1() {}
+void BookMovie::showNote2() {}
+void BookMovie::showSingleNote() {}
+void BookMovie::hideNoteButtons() {}
+
+// Sound and presenter ---------------------------------------------------------
 
 void BookMovie::mute()
 {
@@ -93,6 +620,78 @@ void BookMovie::soundOn()
     m_player.setGlobalVolume(soundOnVolume);
     fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("soundOn"));
     setVariable(QStringLiteral("soundOn"), 1);
+}
+
+void BookMovie::loadingSound()
+{
+    fscommand(QStringLiteral("loadSound"), QString::number(m_currentChapter));
+}
+
+void BookMovie::playAnimation()
+{
+    m_player.unloadMovie(presenterLevel);
+    // A missing or broken file leaves the level empty.
+    m_player.loadMovie(variable(QStringLiteral("animationFile")).toBridgeText(), presenterLevel);
+    fscommand(QStringLiteral("startPlay"), QString());
+}
+
+void BookMovie::startPlay()
+{
+    if (Clip *presenter = m_player.level(presenterLevel))
+        presenter->gotoAndPlay(6);
+}
+
+void BookMovie::stopAnimation()
+{
+    if (Clip *presenter = m_player.level(presenterLevel))
+        presenter->gotoAndPlay(10);
+}
+
+void BookMovie::stopMan()
+{
+    m_player.unloadMovie(presenterLevel);
+}
+
+// Addresses -----------------------------------------------------------------
+
+void BookMovie::openAddress(const QUrl &url, const QStringList &schemes)
+{
+    if (url.isValid() && schemes.contains(url.scheme().toLower()) && (url.scheme() == QLatin1String("mailto") || !url.host().isEmpty()))
+        m_player.openUrl(url);
+}
+
+void BookMovie::discuss()
+{
+    // A desktop program cannot make the browser post a form: the board is
+    // opened with the book in its query instead.
+    QUrl url(QString::fromUtf8(bookconfig::makerSite));
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/discussion/allboard.asp"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("book"), QString::fromLatin1(QUrl::toPercentEncoding(m_manifest.id)));
+    url.setQuery(query);
+    openAddress(url, {QStringLiteral("http"), QStringLiteral("https")});
+}
+
+void BookMovie::service()
+{
+    const QString address = variable(QStringLiteral("service")).toBridgeText().trimmed();
+    // One plain address: nothing that would add headers, a body or another recipient.
+    static const QRegularExpression plain(QStringLiteral("^[^\\s@?&,;:<>\"/]+@[^\\s@?&,;:<>\"/]+$"));
+    if (!plain.match(address).hasMatch())
+        return;
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    openAddress(url, {QStringLiteral("mailto")});
+}
+
+void BookMovie::tarquelWebsite()
+{
+    openAddress(QUrl(variable(QStringLiteral("tarquelWebsite")).toBridgeText().trimmed(), QUrl::StrictMode),
+                {QStringLiteral("http"), QStringLiteral("https")});
 }
 
 void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) const

@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include "frameanimation.h"
 #include "logging.h"
 #include "path.h"
 
@@ -13,7 +14,11 @@ namespace {
 
 QHash<QString, Runtime> &runtimes()
 {
-    static QHash<QString, Runtime> table;
+    // Frame animations need nothing of their own, so every player knows them.
+    static QHash<QString, Runtime> table{
+        {QStringLiteral("animation"), [](Player &, std::shared_ptr<MovieFile> file) -> std::unique_ptr<Clip> {
+             return FrameAnimation::create(std::move(file));
+         }}};
     return table;
 }
 

@@ -1,0 +1,259 @@
+#include "store.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+
+namespace book {
+
+namespace {
+
+// Array members the movie's paths name by number: "3" but not "03" or "x".
+int arrayIndex(const QString &name)
+{
+    bool ok = false;
+    const int i = name.toInt(&ok);
+    return ok && i >= 0 && QString::number(i) == name ? i : -1;
+}
+
+} // namespace
+
+int listPosition(const movie::Value &index, int count)
+{
+    const double n = index.toNumber();
+    if (std::isnan(n) || n < 0 || n >= count)
+        return -1;
+    return int(n);
+}
+
+ListObject::ListObject(std::function<movie::Value(int)> at, std::function<int()> size)
+    : m_at(std::move(at))
+    , m_size(std::move(size))
+{}
+
+movie::Value ListObject::get(const QString &name) const
+{
+    if (name == QLatin1String("length"))
+        return m_size();
+    const int i = arrayIndex(name);
+    return i >= 0 && i < m_size() ? m_at(i) : movie::Value();
+}
+
+// Bookmarks -----------------------------------------------------------------
+
+BookMark::BookMark()
+    : m_pageList([this](int i) { return movie::Value(m_page.at(i)); }, [this] { return counter(); })
+    , m_markNoteList([this](int i) { return movie::Value(m_markNote.at(i)); }, [this] { return counter(); })
+{}
+
+int BookMark::searchBookMarks(const movie::Value &pageNumber) const
+{
+    return searchIndex(pageNumber) >= 0 ? int(pageNumber.toNumber()) : -1;
+}
+
+int BookMark::searchIndex(const movie::Value &pageNumber) const
+{
+    for (int i = 0; i < counter(); ++i) {
+        if (movie::Value(m_page.at(i)).looseEquals(pageNumber))
+            return i;
+    }
+    return -1;
+}
+
+int BookMark::addBookMarks(int pageNumber, const QString &markNote)
+{
+    // Duplicates are always refused, and so is a bookmark past the limit.
+    if (searchIndex(pageNumber) >= 0 || counter() >= limit)
+        return pageNumber;
+    m_page.append(pageNumber);
+    m_markNote.append(markNote);
+    return -1;
+}
+
+void BookMark::sorting()
+{
+    // An exchange sort, as the store has always done it: equal pages keep
+    // their order.
+    for (int i = 0; i < counter() - 1; ++i) {
+        for (int j = i + 1; j < counter(); ++j) {
+            if (m_page.at(i) > m_page.at(j)) {
+                std::swap(m_page[i], m_page[j]);
+                std::swap(m_markNote[i], m_markNote[j]);
+            }
+        }
+    }
+}
+
+bool BookMark::removeAt(int position)
+{
+    if (position < 0 || position >= counter())
+        return false;
+    m_page.removeAt(position);
+    m_markNote.removeAt(position);
+    return true;
+}
+
+void BookMark::clear()
+{
+    m_page.clear();
+    m_markNote.clear();
+}
+
+QJsonObject BookMark::toJson() const
+{
+    QJsonArray pages, titles;
+    for (int i = 0; i < counter(); ++i) {
+        pages.append(m_page.at(i));
+        titles.append(m_markNote.at(i));
+    }
+    return {{QStringLiteral("counter"), counter()},
+            {QStringLiteral("page"), pages},
+            {QStringLiteral("markNote"), titles}};
+}
+
+bool BookMark::fromJson(const QJsonObject &stored)
+{
+    const int count = stored.value(QLatin1String("counter")).toInt(0);
+    if (count <= 0)
+        return false;
+    const QJsonArray pages = stored.value(QLatin1String("page")).toArray();
+    const QJsonArray titles = stored.value(QLatin1String("markNote")).toArray();
+    clear();
+    // A list cut short on disk is read as far as it goes.
+    const int n = std::min({count, int(pages.size()), int(titles.size())});
+    for (int i = 0; i < n; ++i) {
+        m_page.append(pages.at(i).toInt());
+        m_markNote.append(titles.at(i).toString());
+    }
+    return true;
+}
+
+movie::Value BookMark::get(const QString &name) const
+{
+    if (name == QLatin1String("counter"))
+        return counter();
+    return {};
+}
+
+movie::Object *BookMark::member(const QString &name)
+{
+    if (name == QLatin1String("page"))
+        return &m_pageList;
+    if (name == QLatin1String("markNote"))
+        return &m_markNoteList;
+    return nullptr;
+}
+
+// Notes ---------------------------------------------------------------------
+
+movie::Value Note::get(const QString &name) const
+{
+    if (name == QLatin1String("page"))
+        return page;
+    if (name == QLatin1String("content"))
+        return content;
+    return {};
+}
+
+NoteList::NoteList()
+    : m_array(*this)
+{}
+
+int NoteList::search(const movie::Value &page) const
+{
+    for (int i = 0; i < counter(); ++i) {
+        if (movie::Value(m_notes[size_t(i)]->page).looseEquals(page))
+            return i;
+    }
+    return -1;
+}
+
+int NoteList::addNote(const QString &page, const QString &content)
+{
+    const int existing = search(page);
+    if (existing >= 0)
+        return existing;
+    m_notes.push_back(std::make_unique<Note>(page, content));
+    return -1;
+}
+
+void NoteList::sorting()
+{
+    std::stable_sort(m_notes.begin(), m_notes.end(), [](const auto &a, const auto &b) {
+        return movie::Value(a->page).toInt() < movie::Value(b->page).toInt();
+    });
+}
+
+bool NoteList::edit(int position, const QString &content)
+{
+    if (position < 0 || position >= counter())
+        return false;
+    m_notes[size_t(position)]->content = content;
+    return true;
+}
+
+bool NoteList::removeAt(int position)
+{
+    if (position < 0 || position >= counter())
+        return false;
+    m_notes.erase(m_notes.begin() + position);
+    return true;
+}
+
+void NoteList::clear()
+{
+    m_notes.clear();
+}
+
+QJsonObject NoteList::toJson() const
+{
+    QJsonArray notes;
+    for (const auto &n : m_notes)
+        notes.append(QJsonObject{{QStringLiteral("page"), n->page}, {QStringLiteral("content"), n->content}});
+    return {{QStringLiteral("counter"), counter()}, {QStringLiteral("notes"), notes}};
+}
+
+bool NoteList::fromJson(const QJsonObject &stored)
+{
+    const int count = stored.value(QLatin1String("counter")).toInt(0);
+    if (count <= 0)
+        return false;
+    const QJsonArray notes = stored.value(QLatin1String("notes")).toArray();
+    clear();
+    const int n = std::min(count, int(notes.size()));
+    for (int i = 0; i < n; ++i) {
+        const QJsonObject o = notes.at(i).toObject();
+        // Pages are kept as text; a number written by hand reads the same.
+        const QJsonValue page = o.value(QLatin1String("page"));
+        const QString text = page.isDouble() ? movie::Value(page.toDouble()).toText() : page.toString();
+        m_notes.push_back(std::make_unique<Note>(text, o.value(QLatin1String("content")).toString()));
+    }
+    return true;
+}
+
+movie::Value NoteList::get(const QString &name) const
+{
+    if (name == QLatin1String("counter"))
+        return counter();
+    return {};
+}
+
+movie::Object *NoteList::member(const QString &name)
+{
+    return name == QLatin1String("notes") ? &m_array : nullptr;
+}
+
+movie::Value NoteList::NotesArray::get(const QString &name) const
+{
+    if (name == QLatin1String("length"))
+        return m_list.counter();
+    return {};
+}
+
+movie::Object *NoteList::NotesArray::member(const QString &name)
+{
+    const int i = arrayIndex(name);
+    return i >= 0 && i < m_list.counter() ? m_list.m_notes[size_t(i)].get() : nullptr;
+}
+
+} // namespace book

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "movie/object.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace book {
+
+// A list of numbers or texts as the movie's paths see it: "/bookmarkList/page:3".
+class ListObject : public movie::Object
+{
+public:
+    explicit ListObject(std::function<movie::Value(int)> at, std::function<int()> size);
+    movie::Value get(const QString &name) const override;
+
+private:
+    std::function<movie::Value(int)> m_at;
+    std::function<int()> m_size;
+};
+
+// The reader's bookmarks: pages in ascending order with a title each.
+class BookMark : public movie::Object
+{
+public:
+    static constexpr int limit = 20;
+
+    BookMark();
+
+    int counter() const { return int(m_page.size()); }
+    const QList<int> &page() const { return m_page; }
+    const QStringList &markNote() const { return m_markNote; }
+
+    // The page itself when it has a bookmark, else -1 (loose: "12" equals 12).
+    int searchBookMarks(const movie::Value &pageNumber) const;
+    // The list position of the page's bookmark, else -1.
+    int searchIndex(const movie::Value &pageNumber) const;
+    // -1 when added; otherwise the page, and nothing was added (the page is
+    // already bookmarked, or the list is full).
+    int addBookMarks(int pageNumber, const QString &markNote);
+    void sorting();
+    bool removeAt(int position);
+    void clear();
+
+    QJsonObject toJson() const;
+    // Reads a stored list; false when it holds none (missing, or counter 0).
+    bool fromJson(const QJsonObject &stored);
+
+    movie::Value get(const QString &name) const override;
+    movie::Object *member(const QString &name) override;
+
+private:
+    QList<int> m_page;
+    QStringList m_markNote;
+    ListObject m_pageList;
+    ListObject m_markNoteList;
+};
+
+// One note: the page exactly as the shell gave it, and the text.
+class Note : public movie::Object
+{
+public:
+    Note(const QString &page, const QString &content)
+        : page(page)
+        , content(content)
+    {}
+    movie::Value get(const QString &name) const override;
+
+    QString page;
+    QString content;
+};
+
+// The reader's notes, in ascending order of their page's integer value; at
+// most one per page.
+class NoteList : public movie::Object
+{
+public:
+    NoteList();
+
+    int counter() const { return int(m_notes.size()); }
+    const Note &at(int position) const { return *m_notes.at(size_t(position)); }
+
+    // The list position of the page's note, else -1 (loose comparison).
+    int search(const movie::Value &page) const;
+    // -1 when added; otherwise the position of the page's existing note.
+    int addNote(const QString &page, const QString &content);
+    void sorting();
+    bool edit(int position, const QString &content);
+    bool removeAt(int position);
+    void clear();
+
+    QJsonObject toJson() const;
+    bool fromJson(const QJsonObject &stored);
+
+    movie::Value get(const QString &name) const override;
+    movie::Object *member(const QString &name) override;
+
+private:
+    class NotesArray : public movie::Object
+    {
+    public:
+        explicit NotesArray(NoteList &list)
+            : m_list(list)
+        {}
+        movie::Value get(const QString &name) const override;
+        movie::Object *member(const QString &name) override;
+
+    private:
+        NoteList &m_list;
+    };
+
+    std::vector<std::unique_ptr<Note>> m_notes;
+    NotesArray m_array;
+};
+
+// A list position given as text ("3"): the position, or -1 when it is none
+// of 0 to count - 1.
+int listPosition(const movie::Value &index, int count);
+
+} // namespace book
