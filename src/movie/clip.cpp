@@ -376,7 +376,7 @@ void Clip::paintContent(QPainter &, const PaintContext &) const {}
 
 bool Clip::isButton() const
 {
-    return onPress || onRelease || onReleaseOutside || onRollOver || onRollOut;
+    return acceptsFocus() || onPress || onRelease || onReleaseOutside || onRollOver || onRollOut;
 }
 
 } // namespace movie

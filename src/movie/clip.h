@@ -120,13 +120,22 @@ public:
     // Pointer handling: a clip with a handler is a button.
     Action onPress, onRelease, onReleaseOutside, onRollOver, onRollOut;
     void setHitArea(const QRectF &area) { m_hitArea = area; }
-    bool isButton() const;
+    virtual bool isButton() const;
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     virtual bool hitTest(const QPointF &local) const { return m_hitArea.contains(local); }
 
     // Run each tick while the clip is on stage (the player's enterFrame).
     Action onEnterFrame;
+
+    // Keyboard focus, for input fields.
+    virtual bool acceptsFocus() const { return false; }
+    virtual void focusChanged(bool focused) { Q_UNUSED(focused); }
+    virtual void keyInput(int keyCode, const QString &text)
+    {
+        Q_UNUSED(keyCode);
+        Q_UNUSED(text);
+    }
 
 protected:
     // The clip's own art in local coordinates, under its children.

@@ -6,9 +6,9 @@
 
 namespace movie {
 
-// The movie's one clock. Logic advances in whole frames at the movie's rate;
-// tests step it by hand, the player widget runs it in real time. Painting
-// asks phase() to draw between frames.
+// The movie's one clock: movie time in milliseconds. Running, it follows
+// real time; stopped, tests move it by hand. The player turns movie time
+// into frames at the movie's rate and into interval callbacks.
 class Clock : public QObject
 {
     Q_OBJECT
@@ -17,30 +17,33 @@ public:
 
     double frameRate() const { return m_frameRate; }
     void setFrameRate(double framesPerSecond);
+    double frameInterval() const { return 1000.0 / m_frameRate; }
 
     void start();
     void stop();
     bool isRunning() const { return m_timer.isActive(); }
 
-    // Advances by hand; each frame emits tick().
-    void step(int frames = 1);
-    // Frames ticked since construction.
-    qint64 frameCount() const { return m_frames; }
-    // Fraction of the current frame interval that has passed, 0 to 1
-    // (0 while stepped by hand).
-    double phase() const;
+    // Moves movie time on by hand.
+    void advance(double ms);
+    void step(int frames = 1) { advance(frames * frameInterval()); }
+
+    // Movie time as last advanced.
+    double now() const { return m_now; }
+    // Movie time this very moment: between wakes of the running clock it
+    // runs ahead of now(), which lets painting draw between frames.
+    double preciseNow() const;
 
 signals:
-    void tick();
+    void advanced(double now);
 
 private:
-    void catchUp();
+    void wake();
 
     double m_frameRate = 8;
+    double m_now = 0;
+    double m_startedAt = 0; // movie time when real time was last started
     QTimer m_timer;
     QElapsedTimer m_elapsed;
-    qint64 m_frames = 0;
-    qint64 m_realFrames = 0; // frames due since start(), in real-time mode
 };
 
 } // namespace movie

@@ -45,7 +45,7 @@ Player::Player(QObject *parent)
     : QObject(parent)
     , m_storeDirectory(LocalStore::defaultDirectory())
 {
-    connect(&m_clock, &Clock::tick, this, &Player::tick);
+    connect(&m_clock, &Clock::advanced, this, &Player::onAdvanced);
 }
 
 Player::~Player()
@@ -77,12 +77,15 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         m_levels.clear();
         m_globals.clear();
         m_stores.clear();
-        m_hover = m_pressed = nullptr;
+        m_hover = m_pressed = m_focus = nullptr;
+        m_intervals.clear();
         const QJsonObject stage = file->manifest().value(QLatin1String("stage")).toObject();
         m_stageSize = QSizeF(stage.value(QLatin1String("width")).toDouble(800),
                              stage.value(QLatin1String("height")).toDouble(600));
         m_background = QColor(stage.value(QLatin1String("backgroundColor")).toString(QStringLiteral("#ffffff")));
         m_clock.setFrameRate(file->frameRate());
+        m_nextFrameAt = m_clock.now() + m_clock.frameInterval();
+        m_lastFrameAt = m_clock.now();
     } else {
         unloadMovie(levelNumber);
     }
@@ -232,6 +235,84 @@ void Player::drain()
     }
 }
 
+void Player::onAdvanced(double now)
+{
+    const double frame = m_clock.frameInterval();
+    // After a long stall of real time (a modal dialog, a suspended machine)
+    // go on from now rather than racing through every missed frame.
+    if (m_clock.isRunning()) {
+        if (now - m_nextFrameAt > 4 * frame)
+            m_nextFrameAt = now - frame / 2;
+        for (auto &interval : m_intervals) {
+            if (now - interval.due > 4 * interval.every)
+                interval.due = now;
+        }
+    }
+    for (;;) {
+        double next = m_nextFrameAt;
+        Interval *due = nullptr;
+        for (auto &interval : m_intervals) {
+            if (interval.due < next) {
+                next = interval.due;
+                due = &interval;
+            }
+        }
+        if (next > now + 1e-6)
+            break;
+        if (due) {
+            due->due += due->every;
+            const int id = due->id;
+            const Clip *owner = due->owner;
+            auto action = due->action;
+            if (isAlive(owner))
+                action();
+            else
+                clearInterval(id);
+            drain();
+            emit changed();
+        } else {
+            m_lastFrameAt = m_nextFrameAt;
+            m_nextFrameAt += frame;
+            tick();
+        }
+    }
+}
+
+double Player::framePhase() const
+{
+    const double phase = (m_clock.preciseNow() - m_lastFrameAt) / m_clock.frameInterval();
+    return std::clamp(phase, 0.0, 1.0);
+}
+
+int Player::setInterval(Clip *owner, double ms, Clip::Action action)
+{
+    const int id = m_nextInterval++;
+    m_intervals.push_back({id, owner, std::max(1.0, ms), m_clock.now() + std::max(1.0, ms), std::move(action)});
+    return id;
+}
+
+void Player::clearInterval(int id)
+{
+    std::erase_if(m_intervals, [id](const Interval &i) { return i.id == id; });
+}
+
+Clip *Player::focus() const
+{
+    return m_focus && isAlive(m_focus) ? const_cast<Clip *>(m_focus) : nullptr;
+}
+
+void Player::setFocus(Clip *clip)
+{
+    Clip *old = focus();
+    if (old == clip)
+        return;
+    m_focus = clip;
+    if (old)
+        old->focusChanged(false);
+    if (clip)
+        clip->focusChanged(true);
+}
+
 void Player::tick()
 {
     std::vector<Clip *> clips;
@@ -317,6 +398,9 @@ void Player::pointerPress(const QPointF &stagePos)
     m_pointer = stagePos;
     Clip *hit = buttonAt(stagePos);
     m_pressed = hit;
+    // A press anywhere but on the focused field takes the focus away.
+    if (hit != focus())
+        setFocus(hit && hit->acceptsFocus() ? hit : nullptr);
     if (hit && hit->onPress)
         hit->onPress();
     drain();
@@ -349,6 +433,8 @@ void Player::addKeyListener(Clip *owner, KeyListener onKeyDown)
 void Player::keyPress(int keyCode, const QString &text)
 {
     std::erase_if(m_keyListeners, [this](const KeyListenerEntry &e) { return !isAlive(e.owner); });
+    if (Clip *field = focus())
+        field->keyInput(keyCode, text);
     const auto listeners = m_keyListeners;
     for (const auto &entry : listeners) {
         if (isAlive(entry.owner))
@@ -384,7 +470,7 @@ void Player::paint(QPainter &painter, const QSizeF &viewport)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(showAllTransform(viewport), true);
     painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize));
-    const PaintContext context{m_clock.phase()};
+    const PaintContext context{framePhase()};
     for (const auto &[number, lvl] : m_levels)
         lvl.root->paint(painter, context);
     painter.restore();

@@ -72,7 +72,19 @@ public:
     // Time.
     Clock &clock() { return m_clock; }
     void step(int frames = 1) { m_clock.step(frames); }
+    void advanceTime(double ms) { m_clock.advance(ms); }
     bool hasPlayingClips() const;
+    // Progress from the last frame toward the next, 0 to 1, for painting.
+    double framePhase() const;
+
+    // Interval timers: the action runs every `ms` of movie time while its
+    // owner lives, until cleared.
+    int setInterval(Clip *owner, double ms, Clip::Action action);
+    void clearInterval(int id);
+
+    // Keyboard focus of the movie's input fields.
+    Clip *focus() const;
+    void setFocus(Clip *clip);
 
     // Input, in stage coordinates.
     void pointerMove(const QPointF &stagePos);
@@ -128,6 +140,7 @@ private:
     void remember(const Clip *clip) { m_alive.insert(clip); }
     void forget(const Clip *clip) { m_alive.erase(clip); }
     void tick();
+    void onAdvanced(double now);
     Clip *buttonAt(const QPointF &stagePos) const;
     void endAction();
 
@@ -154,6 +167,19 @@ private:
         KeyListener onKeyDown;
     };
     std::vector<KeyListenerEntry> m_keyListeners;
+    struct Interval
+    {
+        int id;
+        const Clip *owner;
+        double every;
+        double due;
+        Clip::Action action;
+    };
+    std::vector<Interval> m_intervals;
+    int m_nextInterval = 1;
+    double m_nextFrameAt = 0;
+    double m_lastFrameAt = 0;
+    const Clip *m_focus = nullptr;
     QPointF m_pointer{-1, -1};
     const Clip *m_hover = nullptr;
     const Clip *m_pressed = nullptr;

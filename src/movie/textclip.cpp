@@ -1,5 +1,8 @@
 #include "textclip.h"
 
+#include "keycodes.h"
+
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace movie {
@@ -11,11 +14,13 @@ TextClip::TextClip(const QString &name, const QRectF &box, const QFont &font, co
     , m_font(font)
     , m_color(color)
     , m_alignment(alignment)
-{}
+{
+    setHitArea(box);
+}
 
 QFont TextClip::bookFont(qreal pixelSize, bool bold)
 {
-    QFont font(QStringLiteral("Noto Serif CJK TC"));
+    QFont font;
     font.setFamilies({QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("serif")});
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setBold(bold);
@@ -23,17 +28,76 @@ QFont TextClip::bookFont(qreal pixelSize, bool bold)
     return font;
 }
 
+QString TextClip::text() const
+{
+    return m_owner ? m_owner->variable(m_variable).toBridgeText() : m_text;
+}
+
+void TextClip::setText(const QString &text)
+{
+    if (m_owner)
+        m_owner->setVariable(m_variable, text);
+    else
+        m_text = text;
+}
+
+void TextClip::bind(Clip *owner, const QString &variable)
+{
+    m_owner = owner;
+    m_variable = variable;
+}
+
+void TextClip::setInput(bool input, int maxChars)
+{
+    m_input = input;
+    m_maxChars = maxChars;
+}
+
+void TextClip::setBorder(const QColor &border, const QColor &background)
+{
+    m_border = border;
+    m_background = background;
+}
+
+void TextClip::focusChanged(bool focused)
+{
+    m_focused = focused;
+    const Action &handler = focused ? onSetFocus : onKillFocus;
+    if (handler)
+        handler();
+}
+
+void TextClip::keyInput(int keyCode, const QString &typed)
+{
+    if (!m_input)
+        return;
+    QString current = text();
+    if (keyCode == keycode::Backspace) {
+        current.chop(1);
+        setText(current);
+        return;
+    }
+    for (QChar c : typed) {
+        if (!c.isPrint())
+            continue;
+        if (m_maxChars > 0 && current.size() >= m_maxChars)
+            break;
+        current += c;
+    }
+    setText(current);
+}
+
 Value TextClip::get(const QString &name) const
 {
     if (name == QLatin1String("text"))
-        return m_text;
+        return text();
     return Clip::get(name);
 }
 
 bool TextClip::set(const QString &name, const Value &value)
 {
     if (name == QLatin1String("text")) {
-        m_text = value.toText();
+        setText(value.toText());
         return true;
     }
     return Clip::set(name, value);
@@ -41,11 +105,28 @@ bool TextClip::set(const QString &name, const Value &value)
 
 void TextClip::paintContent(QPainter &painter, const PaintContext &) const
 {
-    if (m_text.isEmpty())
-        return;
+    if (m_border.isValid()) {
+        painter.setPen(QPen(m_focused ? m_border.lighter(140) : m_border, 1));
+        painter.setBrush(m_background.isValid() ? QBrush(m_background) : Qt::NoBrush);
+        painter.drawRoundedRect(m_box, 3, 3);
+    }
+    const QString shown = text();
     painter.setFont(m_font);
     painter.setPen(m_color);
-    painter.drawText(m_box, int(m_alignment), m_text);
+    const QRectF inner = m_border.isValid() ? m_box.adjusted(4, 0, -4, 0) : m_box;
+    painter.drawText(inner, int(m_alignment), shown);
+    if (m_focused) {
+        // A caret after the text.
+        const QFontMetricsF metrics(m_font);
+        const qreal width = metrics.horizontalAdvance(shown);
+        qreal x = inner.left() + width;
+        if (m_alignment & Qt::AlignHCenter)
+            x = inner.center().x() + width / 2;
+        else if (m_alignment & Qt::AlignRight)
+            x = inner.right();
+        painter.setPen(QPen(m_color, 1));
+        painter.drawLine(QPointF(x + 1, inner.top() + 4), QPointF(x + 1, inner.bottom() - 4));
+    }
 }
 
 } // namespace movie

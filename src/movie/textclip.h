@@ -7,18 +7,32 @@
 
 namespace movie {
 
-// A dynamic text field: one text in a box, drawn with the movie's font. Its
-// text is also its variable "text", so paths can read and set it.
+// A text field: one text in a box, drawn with the movie's font. Its text is
+// its variable "text", or the variable it is bound to. An input field takes
+// the keyboard focus when clicked and edits its text.
 class TextClip : public Clip
 {
 public:
     TextClip(const QString &name, const QRectF &box, const QFont &font, const QColor &color = Qt::black,
              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
-    QString text() const { return m_text; }
-    void setText(const QString &text) { m_text = text; }
+    QString text() const;
+    void setText(const QString &text);
+    // Shows and edits `owner`'s variable `variable` instead of its own text.
+    void bind(Clip *owner, const QString &variable);
     QRectF bounds() const override { return m_box; }
     QFont font() const { return m_font; }
+
+    // Input fields.
+    void setInput(bool input, int maxChars = 0);
+    bool isInput() const { return m_input; }
+    bool hasFocus() const { return m_focused; }
+    void setBorder(const QColor &border, const QColor &background);
+    Action onSetFocus, onKillFocus;
+
+    bool acceptsFocus() const override { return m_input && isEnabled(); }
+    void focusChanged(bool focused) override;
+    void keyInput(int keyCode, const QString &text) override;
 
     Value get(const QString &name) const override;
     bool set(const QString &name, const Value &value) override;
@@ -35,6 +49,12 @@ private:
     QColor m_color;
     Qt::Alignment m_alignment;
     QString m_text;
+    Clip *m_owner = nullptr;
+    QString m_variable;
+    bool m_input = false;
+    int m_maxChars = 0;
+    bool m_focused = false;
+    QColor m_border, m_background;
 };
 
 } // namespace movie

@@ -26,6 +26,7 @@ class TestBookMovie : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -101,6 +102,12 @@ void TestBookMovie::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     for (const char *scheme : {"http", "https", "mailto", "file", "javascript"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
+}
+
+void TestBookMovie::cleanupTestCase()
+{
+    for (const char *scheme : {"http", "https", "mailto", "file", "javascript"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 void TestBookMovie::init()
