@@ -1,21 +1,28 @@
 #include "form1.h"
 
 #include "bookconfig.h"
+#include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
+#include "fatalerror.h"
 #include "form2.h"
+#include "help/helpform.h"
+#include "help/leftform.h"
 #include "moviewindowhook.h"
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
 #include "settings.h"
 #include "toolbar/asxtoolbar.h"
+#include "toolbar/toolbarcommands.h"
 #include "twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <cmath>
+#include <exception>
 
 namespace shell {
 
@@ -23,7 +30,8 @@ namespace {
 
 void placeTwips(QWidget *w, int left, int top, int width, int height)
 {
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
 }
 
 [[noreturn]] void fail(const QString &what)
@@ -57,6 +65,72 @@ Form1::Form1(QWidget *parent)
     close_->setObjectName(QStringLiteral("close"));
 
     m_hook = new MovieWindowHook(Tarquel, this);
+
+    createPageMenus();
+
+    m_dispatcher = new bridge::MovieCommandDispatcher(*this, this);
+    connect(ShockwaveFlash1, &bridge::ShockwaveFlash::FSCommand, m_dispatcher,
+            &bridge::MovieCommandDispatcher::FSCommand);
+    m_toolbarCommands = new toolbar::ToolbarCommands(*this, this);
+    connect(asxToolbar1, &toolbar::AsxToolbar::ButtonClick, m_toolbarCommands,
+            &toolbar::ToolbarCommands::ButtonClick);
+    connect(leftSingle, &QAction::triggered, this,
+            [this] { runUntrapped(&toolbar::ToolbarCommands::leftSingle); });
+    connect(rightSingle, &QAction::triggered, this,
+            [this] { runUntrapped(&toolbar::ToolbarCommands::rightSingle); });
+}
+
+void Form1::createPageMenus()
+{
+    const auto menu = [this](QMenu *parentMenu, const char *name, const QString &caption) {
+        auto *m = parentMenu ? parentMenu->addMenu(caption) : new QMenu(caption, this);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name));
+        return m;
+    };
+    const auto item = [](QMenu *parentMenu, const char *name, const QString &caption) {
+        QAction *action = parentMenu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+
+    singlePages = menu(nullptr, "singlePages", QStringLiteral("singlePage"));
+    leftSingle = item(singlePages, "leftSingle", QStringLiteral("左頁"));
+    rightSingle = item(singlePages, "rightSingle", QStringLiteral("右頁"));
+
+    // The note and bookmark items are wired to their dialogs together with
+    // those dialogs; until then choosing one does nothing.
+    Notes1 = menu(nullptr, "Notes1", QStringLiteral("Note"));
+    addNotes1 = menu(Notes1, "addNotes1", QStringLiteral("新增註解"));
+    leftNote = item(addNotes1, "leftNote", QStringLiteral("左頁"));
+    rightNote = item(addNotes1, "rightNote", QStringLiteral("右頁"));
+    noteAdmin1 = item(Notes1, "noteAdmin1", QStringLiteral("註解管理"));
+
+    Notes2 = menu(nullptr, "Notes2", QStringLiteral("Note"));
+    addNotes2 = item(Notes2, "addNotes2", QStringLiteral("新增註解"));
+    noteAdmin2 = item(Notes2, "noteAdmin2", QStringLiteral("註解管理"));
+
+    Bookmark1 = menu(nullptr, "Bookmark1", QStringLiteral("Bookmark"));
+    addBookmark1 = menu(Bookmark1, "addBookmark1", QStringLiteral("新增書籤"));
+    leftBookmark = item(addBookmark1, "leftBookmark", QStringLiteral("左頁"));
+    rightBookmark = item(addBookmark1, "rightBookmark", QStringLiteral("右頁"));
+    bookmarkAdmin1 = item(Bookmark1, "bookmarkAdmin1", QStringLiteral("書籤管理"));
+
+    Bookmark2 = menu(nullptr, "Bookmark2", QStringLiteral("Bookmark"));
+    addBookmark2 = item(Bookmark2, "addBookmark2", QStringLiteral("新增書籤"));
+    bookmarkAdmin2 = item(Bookmark2, "bookmarkAdmin2", QStringLiteral("書籤管理"));
+}
+
+void Form1::runUntrapped(void (toolbar::ToolbarCommands::*command)())
+{
+    // A failure here is not the toolbar's to pass over: it ends the program.
+    try {
+        (m_toolbarCommands->*command)();
+    } catch (const platform::ControlError &e) {
+        fatal(e.message());
+    } catch (const std::exception &e) {
+        fatal(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 Form1::~Form1()
@@ -82,8 +156,8 @@ QString Form1::applicationFolder()
 
 QString Form1::presenterPath()
 {
-    QString path = applicationFolder() + QDir::separator() + QStringLiteral("Review") + QDir::separator()
-                   + QStringLiteral("man.hsm");
+    QString path = applicationFolder() + QDir::separator() + QStringLiteral("Review")
+        + QDir::separator() + QStringLiteral("man.hsm");
     return path.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
 }
 
@@ -106,9 +180,11 @@ void Form1::writeMovieFile(const QString &path)
     // delete makes this fail instead of writing wherever the link points.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        fail(QStringLiteral("The movie file %1 cannot be created: %2").arg(path, file.errorString()));
+        fail(QStringLiteral("The movie file %1 cannot be created: %2")
+                 .arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.flush())
-        fail(QStringLiteral("The movie file %1 cannot be written: %2").arg(path, file.errorString()));
+        fail(QStringLiteral("The movie file %1 cannot be written: %2")
+                 .arg(path, file.errorString()));
     file.close();
 }
 
@@ -120,7 +196,8 @@ void Form1::load()
     isAnimation = true;
 
     // 2. The right-click hook on the player's window.
-    MovieWindowHook::enumChildWindows(this, [this](QWidget *w, int extra) { return m_hook->findMovieWindow(w, extra); });
+    MovieWindowHook::enumChildWindows(
+        this, [this](QWidget *w, int extra) { return m_hook->findMovieWindow(w, extra); });
     if (m_hook->movieWindow())
         m_hook->hookMovieWindow();
 
@@ -135,24 +212,29 @@ void Form1::load()
     asxToolbar1->hide();
 
     // 7 to 9. Sound setting and presenter path, then the matching label.
-    const QString sound = readRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("soundOn"));
+    const QString sound
+        = readRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("soundOn"));
     ShockwaveFlash1->SetVariable(QStringLiteral("soundOn"), sound);
     ShockwaveFlash1->SetVariable(QStringLiteral("animationFile"), presenterPath());
-    ShockwaveFlash1->TCallLabel(QStringLiteral("/"), sound == QLatin1String("1") ? QStringLiteral("soundOn")
-                                                                                  : QStringLiteral("mute"));
+    ShockwaveFlash1->TCallLabel(QStringLiteral("/"),
+                                sound == QLatin1String("1") ? QStringLiteral("soundOn")
+                                                            : QStringLiteral("mute"));
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyResizeRule();
+    holdPlayerFill();
 }
 
 void Form1::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         applyResizeRule();
+        holdPlayerFill();
+    }
 }
 
 void Form1::applyResizeRule()
@@ -173,7 +255,8 @@ void Form1::applyResizeRule()
     } else {
         // The normal window keeps one size: 11520 x 8640 twips outside.
         const QSize frame = frameGeometry().size() - size();
-        const QSize wanted(twips::toPixels(11520) - frame.width(), twips::toPixels(8640) - frame.height());
+        const QSize wanted(twips::toPixels(11520) - frame.width(),
+                           twips::toPixels(8640) - frame.height());
         if (size() != wanted)
             resize(wanted);
         ShockwaveFlash1->setWidth(11405);
@@ -185,14 +268,15 @@ void Form1::applyResizeRule()
 
 bool Form1::queryClose()
 {
-    const auto answer = platform::msgBox(this, QStringLiteral("確定要離開電子書嗎 ?"), platform::MsgButtons::YesNo,
-                                         platform::MsgIcon::Information, platform::MsgDefault::Second,
-                                         QStringLiteral("離開電子書"));
+    const auto answer = platform::msgBox(
+        this, QStringLiteral("確定要離開電子書嗎 ?"), platform::MsgButtons::YesNo,
+        platform::MsgIcon::Information, platform::MsgDefault::Second, QStringLiteral("離開電子書"));
     if (answer != platform::MsgAnswer::Yes)
         return false;
     const QString sound = ShockwaveFlash1->GetVariable(QStringLiteral("soundOn"));
     // Without the right to write, the close goes on all the same.
-    writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("soundOn"), sound);
+    writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("soundOn"),
+                   sound);
     return true;
 }
 
@@ -211,6 +295,9 @@ void Form1::closeEvent(QCloseEvent *event)
     }
     event->accept();
     unload();
+    // The help window belongs to the main window and goes with it.
+    if (m_help)
+        m_help->close();
 }
 
 void Form1::unload()
@@ -235,6 +322,144 @@ void Form1::closeFromMenu()
     close();
     // Whatever the answer, the about box and the guide go.
     unload();
+}
+
+} // namespace shell
+
+namespace shell {
+
+namespace {
+
+Qt::WindowState stateOf(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return Qt::WindowMinimized;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return Qt::WindowMaximized;
+    return Qt::WindowNoState;
+}
+
+} // namespace
+
+QString Form1::readSetting(const QString &name)
+{
+    return readRegString(platform::RegRoot::LocalMachine, bookKeyPath(), name);
+}
+
+void Form1::writeSetting(const QString &name, const QString &value)
+{
+    writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), name, value);
+}
+
+void Form1::setMainWindowState(Qt::WindowState state)
+{
+    setWindowState(state);
+}
+
+void Form1::fillPlayerToWindow()
+{
+    m_playerFill = stateOf(windowState());
+    holdPlayerFill();
+}
+
+void Form1::fillPlayerNow()
+{
+    const QSize outer = frameGeometry().size();
+    ShockwaveFlash1->setWidth(twips::fromPixels(outer.width()));
+    ShockwaveFlash1->setHeight(twips::fromPixels(outer.height()));
+}
+
+// A window manager carries out a state change after the request, and every
+// resize it causes runs the resize rule again. The player's full size that
+// the movie asked for is put back after each of those passes, for as long as
+// the window stays in that state; in the normal state only until the window
+// has arrived at its one size.
+void Form1::holdPlayerFill()
+{
+    if (!m_playerFill)
+        return;
+    const Qt::WindowState state = stateOf(windowState());
+    if (state != *m_playerFill) {
+        m_playerFill.reset();
+        return;
+    }
+    fillPlayerNow();
+    if (state == Qt::WindowNoState
+        && frameGeometry().size() == QSize(twips::toPixels(11520), twips::toPixels(8640)))
+        m_playerFill.reset();
+}
+
+void Form1::showGuide()
+{
+    if (m_guide && m_guide->isVisible())
+        throw platform::ControlError(
+            QStringLiteral("The guide window is already shown and cannot be shown modally."));
+    QPointer<help::leftForm> guide = new help::leftForm(this);
+    setGuideWindow(guide);
+    guide->exec();
+    delete guide.data();
+}
+
+void Form1::quit()
+{
+    // Every event loop ends, the modal ones included. Before the main loop
+    // has started, the queued call ends it as soon as it runs.
+    QCoreApplication::exit(0);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void Form1::fatal(const QString &what)
+{
+    fatalError(this, what);
+}
+
+void Form1::popupMenu(toolbar::PageMenu menu)
+{
+    switch (menu) {
+    case toolbar::PageMenu::singlePages:
+        openPopup(singlePages);
+        break;
+    case toolbar::PageMenu::Notes1:
+        openPopup(Notes1);
+        break;
+    case toolbar::PageMenu::Notes2:
+        openPopup(Notes2);
+        break;
+    case toolbar::PageMenu::Bookmark1:
+        openPopup(Bookmark1);
+        break;
+    case toolbar::PageMenu::Bookmark2:
+        openPopup(Bookmark2);
+        break;
+    }
+}
+
+void Form1::openPopup(QMenu *menu)
+{
+    menu->exec(QCursor::pos());
+}
+
+Form2 *Form1::aboutBox() const
+{
+    return m_about;
+}
+
+help::helpForm *Form1::helpWindow() const
+{
+    return m_help;
+}
+
+void Form1::showHelpWindow()
+{
+    // One help window: while it is open the button brings it forward.
+    if (!m_help) {
+        m_help = new help::helpForm(this);
+        m_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 } // namespace shell

@@ -1,18 +1,27 @@
 #pragma once
 
+#include "bridge/moviecommandhost.h"
+#include "toolbar/toolbarcommandhost.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QAction;
 class QMenu;
 
 namespace bridge {
+class MovieCommandDispatcher;
 class ShockwaveFlash;
+} // namespace bridge
+namespace help {
+class helpForm;
 }
 namespace toolbar {
 class AsxToolbar;
-}
+class ToolbarCommands;
+} // namespace toolbar
 
 namespace shell {
 
@@ -20,8 +29,12 @@ class Form2;
 class MovieWindowHook;
 
 // The main window: plays the book full-window with the toolbar over it,
-// and carries the state the other windows share.
-class Form1 : public QWidget
+// and carries the state the other windows share. It serves the movie's
+// commands and the toolbar's buttons as their host.
+class Form1
+    : public QWidget
+    , public bridge::MovieCommandHost
+    , public toolbar::ToolbarCommandHost
 {
     Q_OBJECT
 public:
@@ -60,10 +73,58 @@ public:
     QAction *About = nullptr;
     QAction *close_ = nullptr; // the menu item "close"
 
+    // Popup menus of the toolbar's page buttons.
+    QMenu *singlePages = nullptr;
+    QAction *leftSingle = nullptr;
+    QAction *rightSingle = nullptr;
+    QMenu *Notes1 = nullptr;
+    QMenu *addNotes1 = nullptr;
+    QAction *leftNote = nullptr;
+    QAction *rightNote = nullptr;
+    QAction *noteAdmin1 = nullptr;
+    QMenu *Notes2 = nullptr;
+    QAction *addNotes2 = nullptr;
+    QAction *noteAdmin2 = nullptr;
+    QMenu *Bookmark1 = nullptr;
+    QMenu *addBookmark1 = nullptr;
+    QAction *leftBookmark = nullptr;
+    QAction *rightBookmark = nullptr;
+    QAction *bookmarkAdmin1 = nullptr;
+    QMenu *Bookmark2 = nullptr;
+    QAction *addBookmark2 = nullptr;
+    QAction *bookmarkAdmin2 = nullptr;
+
     MovieWindowHook *hook() const { return m_hook; }
-    Form2 *aboutBox() const { return m_about; }
+    Form2 *aboutBox() const;
     // The guide window, closed together with the main window.
     void setGuideWindow(QWidget *guide) { m_guide = guide; }
+    QWidget *guideWindow() const { return m_guide; }
+    help::helpForm *helpWindow() const;
+
+    bridge::MovieCommandDispatcher *dispatcher() const { return m_dispatcher; }
+    toolbar::ToolbarCommands *toolbarCommands() const { return m_toolbarCommands; }
+
+    // Host of the movie's commands.
+    QWidget *commandWindow() override { return this; }
+    bridge::ShockwaveFlash *moviePlayer() override { return ShockwaveFlash1; }
+    toolbar::AsxToolbar *mainToolbar() override { return asxToolbar1; }
+    QString readSetting(const QString &name) override;
+    void writeSetting(const QString &name, const QString &value) override;
+    QString programFolder() override { return applicationFolder(); }
+    void setMainWindowState(Qt::WindowState state) override;
+    void fillPlayerToWindow() override;
+    void showGuide() override;
+    // Ends the program without the close query; a test replaces it.
+    void quit() override;
+    void fatal(const QString &what) override;
+
+    // Host of the toolbar's commands.
+    void popupMenu(toolbar::PageMenu menu) override;
+    void showHelpWindow() override;
+    bool downloadWindowOpen() override { return isDownloadOpen; }
+
+    // Opens a menu at the pointer and waits for it; a test replaces it.
+    virtual void openPopup(QMenu *menu);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -75,11 +136,20 @@ private:
     void writeMovieFile(const QString &path);
     bool queryClose();
     void unload();
+    void createPageMenus();
+    void runUntrapped(void (toolbar::ToolbarCommands::*command)());
+    void holdPlayerFill();
+    void fillPlayerNow();
 
     MovieWindowHook *m_hook = nullptr;
     QPointer<Form2> m_about;
     QPointer<QWidget> m_guide;
+    QPointer<help::helpForm> m_help;
+    bridge::MovieCommandDispatcher *m_dispatcher = nullptr;
+    toolbar::ToolbarCommands *m_toolbarCommands = nullptr;
     bool m_inResizeRule = false;
+    // The state in which the movie asked the player to fill the window.
+    std::optional<Qt::WindowState> m_playerFill;
 };
 
 } // namespace shell

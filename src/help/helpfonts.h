@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QFont>
+
+namespace help {
+
+// 新細明體 (a Ming face) where it is installed, else the Traditional Chinese
+// serif that Linux desktops carry.
+QFont mingFont(qreal pointSize, bool bold = false);
+// MS Sans Serif where it is installed, else a plain sans with Chinese glyphs.
+QFont sansFont(qreal pointSize);
+
+} // namespace help
