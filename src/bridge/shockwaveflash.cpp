@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace bridge {
 
@@ -149,11 +151,21 @@ void ShockwaveFlash::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_player.paint(painter, QSizeF(size()));
+    // The start-up benchmark: once the movie's first frame is painted, say
+    // so and end at once.
+    static const bool quitAfterFirstPaint = qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT");
+    if (quitAfterFirstPaint && m_player.hasMovie()) {
+        painter.end();
+        std::fputs("first-paint\n", stdout);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
 }
 
 void ShockwaveFlash::mouseMoveEvent(QMouseEvent *event)
 {
     m_player.pointerMove(toStage(event->position()));
+    setCursor(m_player.isOverButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void ShockwaveFlash::mousePressEvent(QMouseEvent *event)

@@ -23,7 +23,8 @@ void ImageClip::paintContent(QPainter &painter, const PaintContext &) const
     if (!m_file || m_asset.isEmpty())
         return;
     const QRectF rect(QPointF(0, 0), m_size);
-    const QImage image = m_file->image(m_asset, deviceSize(painter, rect));
+    m_lastDeviceSize = deviceSize(painter, rect);
+    const QImage image = m_file->image(m_asset, m_lastDeviceSize);
     if (!image.isNull())
         painter.drawImage(rect, image);
 }

@@ -21,6 +21,8 @@ public:
 
     // The pixel size this image needs under a painter's device transform.
     static QSize deviceSize(const QPainter &painter, const QRectF &rect);
+    // The pixel size it was last drawn at (empty before the first paint).
+    QSize lastDeviceSize() const { return m_lastDeviceSize; }
 
 protected:
     void paintContent(QPainter &painter, const PaintContext &context) const override;
@@ -29,6 +31,7 @@ private:
     std::shared_ptr<MovieFile> m_file;
     QString m_asset;
     QSizeF m_size;
+    mutable QSize m_lastDeviceSize;
 };
 
 } // namespace movie

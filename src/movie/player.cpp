@@ -46,6 +46,17 @@ Player::Player(QObject *parent)
     , m_storeDirectory(LocalStore::defaultDirectory())
 {
     connect(&m_clock, &Clock::advanced, this, &Player::onAdvanced);
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(0);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        if (m_idle.empty())
+            return;
+        auto job = std::move(m_idle.front());
+        m_idle.pop_front();
+        job();
+        if (!m_idle.empty())
+            m_idleTimer.start();
+    });
 }
 
 Player::~Player()
@@ -79,6 +90,7 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         m_stores.clear();
         m_hover = m_pressed = m_focus = nullptr;
         m_intervals.clear();
+        m_idle.clear();
         const QJsonObject stage = file->manifest().value(QLatin1String("stage")).toObject();
         m_stageSize = QSizeF(stage.value(QLatin1String("width")).toDouble(800),
                              stage.value(QLatin1String("height")).toDouble(600));
@@ -294,6 +306,22 @@ int Player::setInterval(Clip *owner, double ms, Clip::Action action)
 void Player::clearInterval(int id)
 {
     std::erase_if(m_intervals, [id](const Interval &i) { return i.id == id; });
+}
+
+void Player::whenIdle(Clip::Action job)
+{
+    m_idle.push_back(std::move(job));
+    if (!m_idleTimer.isActive())
+        m_idleTimer.start();
+}
+
+void Player::runIdleJobs()
+{
+    while (!m_idle.empty()) {
+        auto job = std::move(m_idle.front());
+        m_idle.pop_front();
+        job();
+    }
 }
 
 Clip *Player::focus() const

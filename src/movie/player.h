@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 #include <QSizeF>
 #include <QUrl>
 #include <deque>
@@ -82,6 +83,13 @@ public:
     int setInterval(Clip *owner, double ms, Clip::Action action);
     void clearInterval(int id);
 
+    // Work done between events, one piece at a time, such as decoding the
+    // pictures a reader will need next; dropped when a new movie loads.
+    void whenIdle(Clip::Action job);
+    // Runs every idle job now (tests, benchmarks).
+    void runIdleJobs();
+    int idleJobCount() const { return int(m_idle.size()); }
+
     // Keyboard focus of the movie's input fields.
     Clip *focus() const;
     void setFocus(Clip *clip);
@@ -91,6 +99,8 @@ public:
     void pointerPress(const QPointF &stagePos);
     void pointerRelease(const QPointF &stagePos);
     QPointF pointerPos() const { return m_pointer; }
+    // True while the pointer is over a button (the hand cursor shows then).
+    bool isOverButton() const { return m_hover && isAlive(m_hover); }
     // Key codes are the player's (37 left, 39 right, 13 enter); see keycodes.h.
     void keyPress(int keyCode, const QString &text = {});
     void keyRelease(int keyCode);
@@ -180,6 +190,8 @@ private:
     double m_nextFrameAt = 0;
     double m_lastFrameAt = 0;
     const Clip *m_focus = nullptr;
+    std::deque<Clip::Action> m_idle;
+    QTimer m_idleTimer;
     QPointF m_pointer{-1, -1};
     const Clip *m_hover = nullptr;
     const Clip *m_pressed = nullptr;
