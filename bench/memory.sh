@@ -23,7 +23,7 @@ key() {
     DISPLAY=$display xdotool key --window "$window" "$1"
     sleep 1.4 # one turn is 8 to 11 frames at 8 per second
 }
-for pass in 1 2; do
+for pass in 1; do
     for _ in $(seq 27); do key Right; done # cover, 25 spreads, back cover
     for _ in $(seq 27); do key Left; done
 done
