@@ -3,18 +3,22 @@
 #include "bookmanifest.h"
 #include "movie/clip.h"
 #include "movie/moviefile.h"
+#include "turnanimation.h"
 
 #include <memory>
+#include <optional>
 
 namespace book {
 
 class BookMovie;
+class TabColumn;
 
 // The double-page book: frame 1 the closed front cover, 2 to 26 the
-// spreads, 27 the closed back cover.
+// spreads, 27 the closed back cover, with the turn animations over them.
 class AllBook : public movie::Clip
 {
 public:
+    using TurnKind = TurnAnimation::Kind;
     static constexpr int frameCount = 27;
     static constexpr int firstSpread = 2;
     static constexpr int lastSpread = frameCount - 1;
@@ -25,25 +29,46 @@ public:
     static int rightPageOf(int frame) { return (frame - 1) * 2 - 1; }
     static int leftPageOf(int frame) { return (frame - 1) * 2 - 2; }
     static int frameOfPage(int page) { return page / 2 + 2; }
-    // What the page box shows on a frame: 0 on the front cover, else the right page.
+    // What the page box shows on a frame: 0 on the front cover, else the
+    // right page, at most the box's total.
     static int pageBoxValueOf(int frame);
+    // The turn for a jump of d = current frame - target frame.
+    static std::optional<TurnKind> turnForDistance(int d);
 
-    // Turns to the spread on frame t, from wherever the book stands.
-    void turnTo(int frame);
+    // Turns to the spread on `frame`: the animation chosen by distance (or
+    // the one given) plays over the new spread.
+    void jumpTo(int frame, std::optional<TurnKind> kind = std::nullopt);
+    TurnAnimation *animation(TurnKind kind) const;
+    bool isTurning() const;
+
+    // What the spreads' buttons and the arrow keys do.
+    void next();
+    void previous();
+    void openFrontCover();
+    void closeToFrontCover();
+    void closeToBackCover();
+    void reopenFromBackCover();
+    void singlePage(bool left);
+
     void setRegionLinesVisible(bool visible);
     bool regionLinesVisible() const;
+    TabColumn *tabColumn(const QString &name) const;
 
 private:
     void placePages();
+    void placeButtons();
+    void placeLabels();
+    void placeAids();
     void frame1();
     void frame2();
     void frame26();
     void frame27();
-    void afterTurn();
+    void keyDown(int code);
 
     BookMovie &m_root;
     std::shared_ptr<movie::MovieFile> m_file;
     BookManifest m_manifest;
+    bool m_listening = false;
 };
 
 } // namespace book

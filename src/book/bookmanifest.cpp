@@ -42,7 +42,10 @@ bool BookManifest::parse(const QJsonObject &manifest, BookManifest &out, QString
     m.frontCover = covers.value(QLatin1String("front")).toString();
     m.backCover = covers.value(QLatin1String("back")).toString();
     m.background = stage.value(QLatin1String("background")).toString();
-    m.turnSound = book.value(QLatin1String("sounds")).toObject().value(QLatin1String("turnPage")).toString();
+    m.turnSound = book.value(QLatin1String("sounds"))
+                      .toObject()
+                      .value(QLatin1String("turnPage"))
+                      .toString();
     for (const QJsonValue v : book.value(QLatin1String("contents")).toArray()) {
         const QJsonObject o = v.toObject();
         const QJsonArray r = o.value(QLatin1String("rect")).toArray();
@@ -50,7 +53,8 @@ bool BookManifest::parse(const QJsonObject &manifest, BookManifest &out, QString
         entry.page = o.value(QLatin1String("page")).toInt();
         entry.title = o.value(QLatin1String("title")).toString();
         if (r.size() == 4)
-            entry.rect = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble());
+            entry.rect = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(),
+                                r.at(3).toDouble());
         m.contents << entry;
     }
 

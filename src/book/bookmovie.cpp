@@ -2,13 +2,14 @@
 
 #include "allbook.h"
 #include "bookconfig.h"
-#include "pagebox.h"
-#include "singleview.h"
-#include "stageclips.h"
-#include "vscroll.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
+#include "pagebox.h"
+#include "singleview.h"
+#include "stageclips.h"
+#include "tabcolumn.h"
+#include "vscroll.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -22,13 +23,18 @@ namespace {
 
 // The labelled frames of the root timeline, from frame 5 on, in order.
 const char *const labels[] = {
-    "addNote",        "deleteNote",     "deleteAllNote",     "editNote",     "addBookmark",
-    "deleteBookmark", "deleteAllBookmark", "indexPage",      "singleLeft",   "singleRight",
-    "doublePage",     "singleZoomIn",   "singleZoomOut",     "zoomIn",       "zoomOut",
-    "regionLine",     "mute",           "soundOn",           "LoadingSound", "playAnimation",
-    "startPlay",      "stopAnimation",  "stopMan",           "discuss",      "service",
-    "tarquelWebsite", "notes",          "bookmark",          "printCurrent", "printPages",
-    "printChapter",   "paintLine",      "noPaintLine",       "updateXML",
+    "addNote",           "deleteNote",     "deleteAllNote",
+    "editNote",          "addBookmark",    "deleteBookmark",
+    "deleteAllBookmark", "indexPage",      "singleLeft",
+    "singleRight",       "doublePage",     "singleZoomIn",
+    "singleZoomOut",     "zoomIn",         "zoomOut",
+    "regionLine",        "mute",           "soundOn",
+    "LoadingSound",      "playAnimation",  "startPlay",
+    "stopAnimation",     "stopMan",        "discuss",
+    "service",           "tarquelWebsite", "notes",
+    "bookmark",          "printCurrent",   "printPages",
+    "printChapter",      "paintLine",      "noPaintLine",
+    "updateXML",
 };
 constexpr int firstLabelFrame = 5;
 
@@ -62,7 +68,8 @@ protected:
         painter.setBrush(QColor(0xd9, 0xb2, 0x5f, 230));
         painter.drawEllipse(QRectF(0, 0, 14, 14));
         painter.setBrush(QColor(0x16, 0x20, 0x3d));
-        const QPolygonF arrow = m_up ? QPolygonF({{7, 3.5}, {11, 9.5}, {3, 9.5}}) : QPolygonF({{7, 10.5}, {11, 4.5}, {3, 4.5}});
+        const QPolygonF arrow = m_up ? QPolygonF({{7, 3.5}, {11, 9.5}, {3, 9.5}})
+                                     : QPolygonF({{7, 10.5}, {11, 4.5}, {3, 4.5}});
         painter.drawPolygon(arrow);
     }
 
@@ -72,7 +79,8 @@ private:
 
 } // namespace
 
-BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest)
+BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file,
+                     const BookManifest &manifest)
     : Clip(QString(), frameCount)
     , m_player(player)
     , m_file(std::move(file))
@@ -85,7 +93,8 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     setFrameAction(2, [this] { frame2(); });
 
     // What root frame 2 places: the single view and its scroller.
-    placeOnFrames(2, 2, timelineDepth, [this] { return std::make_unique<SingleView>(*this, m_file, m_manifest); });
+    placeOnFrames(2, 2, timelineDepth,
+                  [this] { return std::make_unique<SingleView>(*this, m_file, m_manifest); });
     placeOnFrames(2, 2, timelineDepth + 1, [this] {
         auto slider = std::make_unique<VScroll>();
         slider->setPos(667, 80);
@@ -96,15 +105,25 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     placeOnFrames(2, 2, timelineDepth + 2, [this] {
         auto button = std::make_unique<ScrollButton>(QStringLiteral("s_upScroll"), false);
         button->setPos(667, 530);
-        button->onPress = [this] { setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep"))); setVariable(QStringLiteral("scrolling"), -1); };
-        button->onRelease = button->onReleaseOutside = [this] { setVariable(QStringLiteral("value"), 0); };
+        button->onPress = [this] {
+            setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep")));
+            setVariable(QStringLiteral("scrolling"), -1);
+        };
+        button->onRelease = button->onReleaseOutside = [this] {
+            setVariable(QStringLiteral("value"), 0);
+        };
         return button;
     });
     placeOnFrames(2, 2, timelineDepth + 3, [this] {
         auto button = std::make_unique<ScrollButton>(QStringLiteral("s_downScroll"), true);
         button->setPos(667, 69);
-        button->onPress = [this] { setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep"))); setVariable(QStringLiteral("scrolling"), 1); };
-        button->onRelease = button->onReleaseOutside = [this] { setVariable(QStringLiteral("value"), 0); };
+        button->onPress = [this] {
+            setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep")));
+            setVariable(QStringLiteral("scrolling"), 1);
+        };
+        button->onRelease = button->onReleaseOutside = [this] {
+            setVariable(QStringLiteral("value"), 0);
+        };
         return button;
     });
 }
@@ -229,10 +248,12 @@ void BookMovie::initialize()
     attachNew<movie::Clip>(0, QStringLiteral("printSingle"));
     m_allBook = attachNew<AllBook>(1, *this, m_file, m_manifest);
     m_allBook->setPos(2, 42);
-    m_pageBar = attachNew<PageBar>(2);
+    m_pageBar = attachNew<PageBar>(2, *this);
     m_pageBar->pageBox()->setDisplay(AllBook::pageBoxValueOf(m_allBook->currentFrame()));
     auto *stopMove = attachNew<StopMove>(3);
-    stopMove->onRelease = [this] { closeAllMenu(); };
+    stopMove->onRelease = [this] {
+        closeAllMenu();
+    };
     attachNew<RecMask>(17);
     attachNew<movie::Clip>(30, QStringLiteral("pen"));
     attachNew<movie::Clip>(31, QStringLiteral("eraser"));
@@ -241,7 +262,17 @@ void BookMovie::initialize()
 
     // One keyboard listener for the whole run, whatever the mode.
     m_player.addKeyListener(this, [this](int code, const QString &) {
-        if (!isSingleMode() || m_zoom == 0)
+        if (!isSingleMode())
+            return;
+        if (SingleView *view = single();
+            view && (code == movie::keycode::Left || code == movie::keycode::Right)) {
+            if (code == movie::keycode::Left)
+                view->previous();
+            else
+                view->next();
+            return;
+        }
+        if (m_zoom == 0)
             return;
         const int step = variable(QStringLiteral("maxStep")).toInt();
         VScroll *s = slider();
@@ -287,6 +318,7 @@ void BookMovie::restoreSpread()
     showBookMark();
     showNote1();
     showNote2();
+    prefetchNeighbours();
 }
 
 void BookMovie::frame2()
@@ -298,7 +330,9 @@ void BookMovie::frame2()
         view->setScale(98, 98);
         view->setPos(400 - view->bounds().width() * 0.98 / 2, sliderMaximum);
         if (VScroll *s = slider()) {
-            s->onChange = [view](double v) { view->setPos(view->x(), v); };
+            s->onChange = [view](double v) {
+                view->setPos(view->x(), v);
+            };
             s->setPos(view->x() + view->bounds().width() * 0.98 - 5, s->y());
         }
     }
@@ -311,6 +345,7 @@ void BookMovie::frame2()
     fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
     showBookMark();
     showSingleNote();
+    prefetchNeighbours();
 }
 
 // Stores --------------------------------------------------------------------
@@ -387,8 +422,8 @@ void BookMovie::addNote()
     // A page that is no page of the book (missing, not a number, 0 or less,
     // past the last) or an empty text is refused.
     const double number = page.toNumber();
-    const bool valid = !page.isUndefined() && !std::isnan(number) && std::trunc(number) > 0 && std::trunc(number) < total
-                       && !content.isEmpty();
+    const bool valid = !page.isUndefined() && !std::isnan(number) && std::trunc(number) > 0
+        && std::trunc(number) < total && !content.isEmpty();
     if (valid) {
         const int result = m_notes.addNote(page.toText(), content);
         m_notes.sorting();
@@ -442,7 +477,7 @@ void BookMovie::indexPage()
 {
     m_currentChapter = 0;
     if (!isSingleMode()) {
-        m_allBook->turnTo(AllBook::firstSpread);
+        m_allBook->jumpTo(AllBook::firstSpread);
         showBookMark();
         showNote1();
         showNote2();
@@ -539,6 +574,7 @@ void BookMovie::singleZoom(int direction)
         }
     }
     s->setValue(v);
+    prefetchNeighbours();
 }
 
 void BookMovie::zoomIn()
@@ -598,13 +634,148 @@ void BookMovie::singleDetectPages()
     }
 }
 
-// Tabs and note buttons are drawn by the reading aids of the two views.
-void BookMovie::showBookMark(std::optional<int>) {}
-void BookMovie::hideBookMark() {}
-void BookMovie::showNote1() {}
-void BookMovie::showNote2() {}
-void BookMovie::showSingleNote() {}
-void BookMovie::hideNoteButtons() {}
+// Bookmark tabs and note buttons ------------------------------------------
+
+void BookMovie::hideBookMark()
+{
+    for (movie::Clip *view :
+         {static_cast<movie::Clip *>(m_allBook), static_cast<movie::Clip *>(single())}) {
+        if (!view)
+            continue;
+        for (const char *name : {"lbookmark1", "rbookmark1", "lbookmark2", "rbookmark2"}) {
+            if (auto *column = static_cast<TabColumn *>(view->child(QString::fromLatin1(name))))
+                column->hideAll();
+        }
+    }
+}
+
+void BookMovie::showBookMark(std::optional<int> page)
+{
+    hideBookMark();
+    PageBox *box = pageBox();
+    if (!box || box->displayValue().isUndefined() || box->display().isEmpty())
+        return;
+    movie::Clip *view = isSingleMode() ? static_cast<movie::Clip *>(single())
+                                       : static_cast<movie::Clip *>(m_allBook);
+    if (!view)
+        return;
+    const int right = page ? *page : box->number();
+    const int left = right - 1;
+    const bool few = m_bookmarks.counter() <= 10;
+    auto *leftColumn = static_cast<TabColumn *>(
+        view->child(few ? QStringLiteral("lbookmark1") : QStringLiteral("lbookmark2")));
+    auto *rightColumn = static_cast<TabColumn *>(
+        view->child(few ? QStringLiteral("rbookmark1") : QStringLiteral("rbookmark2")));
+    if (!leftColumn || !rightColumn)
+        return;
+    int usedLeft = 0, usedRight = 0;
+    for (int p : m_bookmarks.page()) {
+        // Behind the reader on the left edge, ahead on the right.
+        if (p <= left && usedLeft < 20) {
+            if (TabSlot *slot = leftColumn->slot(++usedLeft))
+                slot->showPage(p);
+        } else if (p >= right && usedRight < 20) {
+            if (TabSlot *slot = rightColumn->slot(++usedRight))
+                slot->showPage(p);
+        }
+    }
+}
+
+void BookMovie::chooseTab(int page, bool left)
+{
+    if (!isSingleMode()) {
+        const int target = AllBook::frameOfPage(page);
+        const int d = m_allBook->currentFrame() - target;
+        // A tab behind turns back, a tab ahead turns forward.
+        if ((left && d >= 1) || (!left && d <= -1))
+            m_allBook->jumpTo(target);
+        else
+            m_allBook->gotoAndStop(target);
+        return;
+    }
+    setPageSelected(page);
+    showBookMark();
+    showSingleNote();
+    if (SingleView *view = single())
+        view->showPage(page);
+}
+
+void BookMovie::showNoteButton(movie::Clip *button, int page)
+{
+    if (button)
+        button->setVisible(m_notes.search(page) >= 0);
+}
+
+void BookMovie::showNote1()
+{
+    PageBox *box = pageBox();
+    if (m_allBook && box && !box->displayValue().isUndefined())
+        showNoteButton(m_allBook->child(QStringLiteral("lnoteButton")), box->number() - 1);
+}
+
+void BookMovie::showNote2()
+{
+    PageBox *box = pageBox();
+    if (m_allBook && box && !box->displayValue().isUndefined())
+        showNoteButton(m_allBook->child(QStringLiteral("rnoteButton")), box->number());
+}
+
+void BookMovie::showSingleNote()
+{
+    PageBox *box = pageBox();
+    SingleView *view = single();
+    if (view && box && !box->display().isEmpty())
+        showNoteButton(view->child(QStringLiteral("noteButton")), box->number());
+}
+
+void BookMovie::hideNoteButtons()
+{
+    if (!m_allBook)
+        return;
+    for (const char *name : {"lnoteButton", "rnoteButton"}) {
+        if (movie::Clip *button = m_allBook->child(QString::fromLatin1(name)))
+            button->hide();
+    }
+}
+
+void BookMovie::viewNoteOf(int page)
+{
+    const int position = m_notes.search(page);
+    if (position < 0)
+        return;
+    m_pageIndex = position;
+    fscommand(QStringLiteral("viewNote"), QString::number(position));
+}
+
+void BookMovie::followContentsLink(int page)
+{
+    movie::Clip *catcher = child(QStringLiteral("stopMove"));
+    if (catcher)
+        catcher->show();
+    if (!isSingleMode()) {
+        m_allBook->jumpTo(AllBook::frameOfPage(page));
+    } else if (SingleView *view = single()) {
+        setPageSelected(page);
+        singleDetectPages();
+        view->showPage(page);
+    }
+    if (catcher)
+        catcher->hide();
+}
+
+void BookMovie::paintStageBackground(QPainter &painter, const QRectF &area) const
+{
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    const QRectF stage
+        = QRectF(QPointF(0, 0), m_player.stageSize()).translated(-m_allBook->x(), -m_allBook->y());
+    painter.fillRect(stage, m_player.backgroundColor());
+    const QImage background
+        = m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage));
+    if (!background.isNull())
+        painter.drawImage(stage, background);
+    painter.restore();
+}
 
 // Sound and presenter ---------------------------------------------------------
 
@@ -656,7 +827,8 @@ void BookMovie::stopMan()
 
 void BookMovie::openAddress(const QUrl &url, const QStringList &schemes)
 {
-    if (url.isValid() && schemes.contains(url.scheme().toLower()) && (url.scheme() == QLatin1String("mailto") || !url.host().isEmpty()))
+    if (url.isValid() && schemes.contains(url.scheme().toLower())
+        && (url.scheme() == QLatin1String("mailto") || !url.host().isEmpty()))
         m_player.openUrl(url);
 }
 
@@ -670,7 +842,8 @@ void BookMovie::discuss()
         path.chop(1);
     url.setPath(path + QStringLiteral("/discussion/allboard.asp"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("book"), QString::fromLatin1(QUrl::toPercentEncoding(m_manifest.id)));
+    query.addQueryItem(QStringLiteral("book"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(m_manifest.id)));
     url.setQuery(query);
     openAddress(url, {QStringLiteral("http"), QStringLiteral("https")});
 }
@@ -679,7 +852,8 @@ void BookMovie::service()
 {
     const QString address = variable(QStringLiteral("service")).toBridgeText().trimmed();
     // One plain address: nothing that would add headers, a body or another recipient.
-    static const QRegularExpression plain(QStringLiteral("^[^\\s@?&,;:<>\"/]+@[^\\s@?&,;:<>\"/]+$"));
+    static const QRegularExpression plain(
+        QStringLiteral("^[^\\s@?&,;:<>\"/]+@[^\\s@?&,;:<>\"/]+$"));
     if (!plain.match(address).hasMatch())
         return;
     QUrl url;
@@ -690,28 +864,65 @@ void BookMovie::service()
 
 void BookMovie::tarquelWebsite()
 {
-    openAddress(QUrl(variable(QStringLiteral("tarquelWebsite")).toBridgeText().trimmed(), QUrl::StrictMode),
-                {QStringLiteral("http"), QStringLiteral("https")});
+    openAddress(
+        QUrl(variable(QStringLiteral("tarquelWebsite")).toBridgeText().trimmed(), QUrl::StrictMode),
+        {QStringLiteral("http"), QStringLiteral("https")});
+}
+
+void BookMovie::prefetchNeighbours() const
+{
+    if (m_deviceScale <= 0 || !m_allBook)
+        return;
+    QSizeF size = m_manifest.pageSize * m_deviceScale;
+    QList<int> pages;
+    if (isSingleMode()) {
+        if (const SingleView *view = single())
+            size *= view->xscale() / 100;
+        pages = {m_pageSelected + 1, m_pageSelected - 1};
+    } else {
+        const int f = m_allBook->currentFrame();
+        for (int g : {f + 1, f - 1}) {
+            if (g >= AllBook::firstSpread && g <= AllBook::lastSpread)
+                pages << AllBook::leftPageOf(g) << AllBook::rightPageOf(g);
+        }
+    }
+    const QSize device(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    for (int page : pages) {
+        if (page < 0 || page >= m_manifest.pages.size())
+            continue;
+        m_player.whenIdle([file = m_file, asset = m_manifest.pages.at(page), device] {
+            file->prefetch(asset, device);
+        });
+    }
 }
 
 void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) const
 {
+    // The first paint, and any change of window size, tells the size the
+    // pages are drawn at: the neighbours are made ready for it.
+    const double scale = painter.deviceTransform().m11();
+    if (std::abs(scale - m_deviceScale) > 1e-3) {
+        m_deviceScale = scale;
+        prefetchNeighbours();
+    }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());
-    const QImage background = m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage));
+    const QImage background
+        = m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage));
     if (!background.isNull())
         painter.drawImage(stage, background);
 }
 
 void registerBookRuntime()
 {
-    movie::Player::registerRuntime(QStringLiteral("book"),
-                                   [](movie::Player &player, std::shared_ptr<movie::MovieFile> file)
-                                       -> std::unique_ptr<movie::Clip> {
-                                       BookManifest manifest;
-                                       if (!BookManifest::parse(file->manifest(), manifest))
-                                           return nullptr;
-                                       return std::make_unique<BookMovie>(player, std::move(file), manifest);
-                                   });
+    movie::Player::registerRuntime(
+        QStringLiteral("book"),
+        [](movie::Player &player,
+           std::shared_ptr<movie::MovieFile> file) -> std::unique_ptr<movie::Clip> {
+            BookManifest manifest;
+            if (!BookManifest::parse(file->manifest(), manifest))
+                return nullptr;
+            return std::make_unique<BookMovie>(player, std::move(file), manifest);
+        });
 }
 
 } // namespace book

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bookmanifest.h"
-#include "store.h"
 #include "movie/clip.h"
 #include "movie/moviefile.h"
+#include "store.h"
 
 #include <QUrl>
 #include <memory>
@@ -32,10 +32,12 @@ public:
     static constexpr int soundOnVolume = 80;
     static constexpr int presenterLevel = 20;
 
-    BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest);
+    BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file,
+              const BookManifest &manifest);
     ~BookMovie() override;
 
     const BookManifest &manifest() const { return m_manifest; }
+    const std::shared_ptr<movie::MovieFile> &movieFile() const { return m_file; }
     movie::Player &player() const { return m_player; }
     AllBook *allBook() const { return m_allBook; }
     PageBar *pageBar() const { return m_pageBar; }
@@ -50,8 +52,14 @@ public:
     // The bookmark and note lists and their searches.
     BookMark &bookmarkList() { return m_bookmarks; }
     NoteList &EBookNote() { return m_notes; }
-    int searchBookMarks(const movie::Value &pageNumber) const { return m_bookmarks.searchBookMarks(pageNumber); }
-    int searchIndex(const movie::Value &pageNumber) const { return m_bookmarks.searchIndex(pageNumber); }
+    int searchBookMarks(const movie::Value &pageNumber) const
+    {
+        return m_bookmarks.searchBookMarks(pageNumber);
+    }
+    int searchIndex(const movie::Value &pageNumber) const
+    {
+        return m_bookmarks.searchIndex(pageNumber);
+    }
     int search(const movie::Value &page) const { return m_notes.search(page); }
     // Adds, sorts, redraws the tabs and writes the store when it was added.
     int addBookMarks(int pageNumber, const QString &markNote);
@@ -86,6 +94,15 @@ public:
 
     // Enters single-page mode on a page.
     void enterSingleMode(int page);
+    // A contents link, a bookmark tab, a note button.
+    void followContentsLink(int page);
+    void chooseTab(int page, bool left);
+    void viewNoteOf(int page);
+    // Decodes, between events, the pages the reader is likely to see next,
+    // at the size they will be drawn.
+    void prefetchNeighbours() const;
+    // Paints the stage's own background over a rectangle of all_book.
+    void paintStageBackground(QPainter &painter, const QRectF &area) const;
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &context) const override;
@@ -101,6 +118,7 @@ private:
     void storeBookmarks();
     void storeNotes();
     void refreshNoteButtons();
+    void showNoteButton(movie::Clip *button, int page);
     void openAddress(const QUrl &url, const QStringList &schemes);
 
     // The labels.
@@ -144,6 +162,7 @@ private:
     int m_zoom = 0;
     int m_pageIndex = 0;
     QString m_leftPage, m_rightPage;
+    mutable double m_deviceScale = 0; // device pixels per stage unit, as last painted
 };
 
 // Makes the player build book movies from files of kind "book".

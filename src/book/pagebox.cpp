@@ -1,25 +1,187 @@
 #include "pagebox.h"
 
+#include "allbook.h"
+#include "bookmovie.h"
+#include "movie/keycodes.h"
+#include "movie/player.h"
+#include "movie/textclip.h"
+#include "singleview.h"
+
 #include <QLinearGradient>
 #include <QPainter>
+#include <cmath>
 
 namespace book {
 
 namespace {
-constexpr QRectF stripArea{0, 0, 800, 40};
-}
 
-PageBox::PageBox()
+constexpr QRectF stripArea {0, 0, 800, 40};
+
+// A small button of the page bar: an arrow or a word on a gold plate.
+class BarButton : public movie::Clip
+{
+public:
+    BarButton(const QString &name, const QRectF &area, const QString &label)
+        : Clip(name)
+        , m_label(label)
+    {
+        setHitArea(area);
+    }
+
+protected:
+    void paintContent(QPainter &painter, const movie::PaintContext &) const override
+    {
+        const QRectF r = bounds();
+        painter.setPen(QPen(QColor(0x8c, 0x64, 0x1e), 0.8));
+        painter.setBrush(QColor(0xe9, 0xc4, 0x6a));
+        painter.drawRoundedRect(r, 3, 3);
+        painter.setPen(QColor(0x1a, 0x26, 0x46));
+        painter.setFont(movie::TextClip::bookFont(11, true));
+        painter.drawText(r, Qt::AlignCenter, m_label);
+    }
+
+private:
+    QString m_label;
+};
+
+} // namespace
+
+PageBox::PageBox(BookMovie &root)
     : Clip(QStringLiteral("jump_number"))
+    , m_root(root)
 {
     setVariable(QStringLiteral("totalPage"), totalPage);
     setVariable(QStringLiteral("display"), QString());
+
+    m_field = attachNew<movie::TextClip>(1, QStringLiteral("display_mc"), QRectF(22, -30, 40, 22),
+                                         movie::TextClip::bookFont(13), QColor(0x1a, 0x26, 0x46),
+                                         Qt::AlignCenter);
+    m_field->bind(this, QStringLiteral("display"));
+    m_field->setInput(true, 3);
+    m_field->setBorder(QColor(0xd9, 0xb2, 0x5f), QColor(0xff, 0xfb, 0xef));
+    m_field->onSetFocus = [this] {
+        focusIn();
+    };
+    m_field->onKillFocus = [this] {
+        focusOut();
+    };
+
+    auto *down = attachNew<BarButton>(2, QStringLiteral("stepDown"), QRectF(0, -30, 19, 22),
+                                      QStringLiteral("−"));
+    auto *up = attachNew<BarButton>(3, QStringLiteral("stepUp"), QRectF(65, -30, 19, 22),
+                                    QStringLiteral("+"));
+    auto *goButton = attachNew<BarButton>(4, QStringLiteral("go"), QRectF(88, -30, 44, 22),
+                                          QStringLiteral("前往"));
+    down->onPress = [this] {
+        startStepping(-1);
+    };
+    up->onPress = [this] {
+        startStepping(+1);
+    };
+    for (movie::Clip *b : {static_cast<movie::Clip *>(down), static_cast<movie::Clip *>(up)})
+        b->onRelease = b->onReleaseOutside = [this] {
+            stopStepping();
+        };
+    goButton->onRelease = [this] {
+        go();
+    };
 }
 
-PageBar::PageBar()
+void PageBox::onLoad()
+{
+    // checkPage: the number of the spread the book stands on.
+    if (AllBook *book = m_root.allBook())
+        setDisplay(AllBook::pageBoxValueOf(book->currentFrame()));
+    // The box hears every key of the movie, focused or not.
+    m_root.player().addKeyListener(this, [this](int code, const QString &) {
+        if (code != movie::keycode::Enter)
+            return;
+        go();
+        m_root.showBookMark();
+        m_root.showSingleNote();
+    });
+}
+
+void PageBox::focusIn()
+{
+    m_remembered = m_root.isSingleMode() ? QString::number(m_root.pageSelected()) : display();
+    setDisplay(QString());
+}
+
+void PageBox::focusOut()
+{
+    restoreIfInvalid();
+}
+
+void PageBox::restoreIfInvalid()
+{
+    const QString text = display();
+    if (text.isEmpty() || movie::Value(text).toInt() > totalPage)
+        setDisplay(m_remembered);
+    const QString now = display();
+    for (int i = 0; i < std::min<qsizetype>(3, now.size()); ++i) {
+        if (now.at(i) < QLatin1Char('0') || now.at(i) > QLatin1Char('9')) {
+            setDisplay(m_remembered);
+            break;
+        }
+    }
+}
+
+void PageBox::step(int delta)
+{
+    const double n = displayValue().toNumber();
+    const double value = std::isnan(n) ? 0 : n;
+    if (delta > 0 && value < totalPage)
+        setDisplay(value + 1);
+    else if (delta < 0 && value > 0)
+        setDisplay(value - 1);
+}
+
+void PageBox::startStepping(int delta)
+{
+    stopStepping();
+    m_interval = m_root.player().setInterval(this, stepInterval, [this, delta] { step(delta); });
+}
+
+void PageBox::stopStepping()
+{
+    if (m_interval)
+        m_root.player().clearInterval(m_interval);
+    m_interval = 0;
+}
+
+void PageBox::go()
+{
+    // An empty or garbled box would jump to the end of the book: what was
+    // shown before the reader started typing comes back instead.
+    if (m_field->hasFocus() && std::isnan(displayValue().toNumber()))
+        setDisplay(m_remembered);
+    if (!m_root.isSingleMode()) {
+        AllBook *book = m_root.allBook();
+        const int target = int(std::floor(displayValue().toNumber() / 2)) + 2;
+        if (target <= AllBook::lastSpread) {
+            book->jumpTo(target);
+        } else {
+            setDisplay(totalPage);
+            book->jumpTo(AllBook::lastSpread, AllBook::TurnKind::Forward4);
+        }
+        return;
+    }
+    if (SingleView *view = m_root.single()) {
+        const int page = number();
+        if (page <= totalPage) {
+            view->showPage(std::max(page, 0));
+        } else {
+            m_root.setPageSelected(totalPage);
+            view->showPage(totalPage);
+        }
+    }
+}
+
+PageBar::PageBar(BookMovie &root)
     : Clip(QStringLiteral("utility"))
 {
-    m_box = attachNew<PageBox>(1);
+    m_box = attachNew<PageBox>(1, root);
     m_box->setPos(659, 37);
 }
 

@@ -2,29 +2,57 @@
 
 #include "movie/clip.h"
 
+namespace movie {
+class TextClip;
+}
+
 namespace book {
 
-// The page box `jump_number` in the page bar: the page number shown, which is
-// also the number the shell reads, and the highest page the box accepts.
+class BookMovie;
+
+// The page box `jump_number` in the page bar: the page number shown (also
+// the number the shell reads), typed or stepped by the reader, and the jump
+// to it.
 class PageBox : public movie::Clip
 {
 public:
     static constexpr int totalPage = 49;
+    static constexpr double stepInterval = 50;
 
-    PageBox();
+    explicit PageBox(BookMovie &root);
 
     QString display() const { return variable(QStringLiteral("display")).toText(); }
     movie::Value displayValue() const { return variable(QStringLiteral("display")); }
     void setDisplay(const movie::Value &value) { setVariable(QStringLiteral("display"), value); }
     // The number in the box as an integer (0 when it holds no number).
     int number() const { return displayValue().toInt(); }
+    movie::TextClip *field() const { return m_field; }
+
+    // Jumps to the page in the box (the go button; Enter also redraws).
+    void go();
+
+protected:
+    void onLoad() override;
+
+private:
+    void focusIn();
+    void focusOut();
+    void restoreIfInvalid();
+    void step(int delta);
+    void startStepping(int delta);
+    void stopStepping();
+
+    BookMovie &m_root;
+    movie::TextClip *m_field = nullptr;
+    QString m_remembered;
+    int m_interval = 0;
 };
 
 // The page bar `utility` across the top of the stage: a strip and the page box.
 class PageBar : public movie::Clip
 {
 public:
-    PageBar();
+    explicit PageBar(BookMovie &root);
     PageBox *pageBox() const { return m_box; }
     QRectF bounds() const override;
 

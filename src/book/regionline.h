@@ -10,7 +10,7 @@ class RegionLine : public movie::Clip
 public:
     explicit RegionLine(const QString &name)
         : Clip(name)
-    {}
+    { }
     QRectF bounds() const override { return {-0.5, 0, 1, 555}; }
 
 protected:

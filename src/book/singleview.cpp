@@ -2,19 +2,69 @@
 
 #include "allbook.h"
 #include "bookmovie.h"
+#include "movie/textclip.h"
+#include "notebutton.h"
+#include "pagebox.h"
 #include "pageclip.h"
 #include "regionline.h"
-#include "movie/textclip.h"
+#include "tabcolumn.h"
+#include "vscroll.h"
 
 #include <QPainter>
+#include <tuple>
 
 namespace book {
 
 namespace {
-constexpr QPointF pagePos{14.45, 5.95};
-}
 
-SingleView::SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest)
+constexpr QPointF pagePos {14.45, 5.95};
+
+// A round button of the single view: an arrow, or two small pages for the
+// way back to the spread.
+class RoundButton : public movie::Clip
+{
+public:
+    enum Glyph { Left, Right, Spread };
+    RoundButton(const QString &name, Glyph glyph)
+        : Clip(name)
+        , m_glyph(glyph)
+    {
+        setHitArea(QRectF(-14, -14, 28, 28));
+        onRollOver = [this] {
+            m_hover = true;
+        };
+        onRollOut = [this] {
+            m_hover = false;
+        };
+    }
+
+protected:
+    void paintContent(QPainter &painter, const movie::PaintContext &) const override
+    {
+        painter.setPen(QPen(QColor(0x8c, 0x64, 0x1e), 1));
+        painter.setBrush(m_hover ? QColor(0xf4, 0xd4, 0x84) : QColor(0xe9, 0xc4, 0x6a, 225));
+        painter.drawEllipse(QPointF(0, 0), 13, 13);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1a, 0x26, 0x46));
+        if (m_glyph == Left)
+            painter.drawPolygon(QPolygonF({{-6, 0}, {4, -7}, {4, 7}}));
+        else if (m_glyph == Right)
+            painter.drawPolygon(QPolygonF({{6, 0}, {-4, -7}, {-4, 7}}));
+        else {
+            painter.drawRect(QRectF(-8, -6, 7, 12));
+            painter.drawRect(QRectF(1, -6, 7, 12));
+        }
+    }
+
+private:
+    Glyph m_glyph;
+    bool m_hover = false;
+};
+
+} // namespace
+
+SingleView::SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
+                       const BookManifest &manifest)
     : Clip(QStringLiteral("single"))
     , m_root(root)
     , m_file(std::move(file))
@@ -28,21 +78,65 @@ SingleView::SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file, 
     m_label->setPos(17.95, 524);
     attachNew<RegionLine>(20, QStringLiteral("sregion1"))->setPos(140.5, 0);
     attachNew<RegionLine>(21, QStringLiteral("sregion2"))->setPos(266.5, 0);
+
+    const qreal width = bounds().width();
+    const qreal middle = bounds().height() / 2;
+    auto *back = attachNew<RoundButton>(10, QStringLiteral("turnLeft_2"), RoundButton::Left);
+    back->setPos(0, middle);
+    back->onRelease = [this] {
+        previous();
+    };
+    auto *forward = attachNew<RoundButton>(11, QStringLiteral("turnRight_2"), RoundButton::Right);
+    forward->setPos(width, middle);
+    forward->onRelease = [this] {
+        next();
+    };
+    // Back to the spread, in the middle under the page, clear of its text.
+    auto *spread = attachNew<RoundButton>(12, QStringLiteral("doublePage_2"), RoundButton::Spread);
+    spread->setPos(width / 2, bounds().height() - 2);
+    spread->onRelease = [this] {
+        m_root.callLabel(QStringLiteral("doublePage"));
+    };
+
+    auto *note = attachNew<NoteButton>(22, QStringLiteral("noteButton"));
+    note->setPos(361, 493);
+    note->hide();
+    note->onRelease = [this] {
+        m_root.viewNoteOf(m_root.pageBox()->number());
+    };
+
+    int depth = 30;
+    for (const auto &[name, x, count, spacing, left] :
+         {std::tuple {"lbookmark1", 7.6, 10, 53.5, true},
+          std::tuple {"rbookmark1", 398.5, 10, 53.5, false},
+          std::tuple {"lbookmark2", 7.6, 20, 25.35, true},
+          std::tuple {"rbookmark2", 398.5, 20, 25.35, false}}) {
+        auto *column = attachNew<TabColumn>(depth++, m_root, QString::fromLatin1(name), count,
+                                            spacing, left);
+        column->setPos(x, middle);
+        for (int i = 1; i <= count; ++i)
+            column->slot(i)->onChoose = [this](int page, bool isLeft) {
+                m_root.chooseTab(page, isLeft);
+            };
+    }
 }
 
 QRectF SingleView::bounds() const
 {
-    return {0, 0, m_manifest.pageSize.width() + 2 * pagePos.x(), m_manifest.pageSize.height() + 2 * pagePos.y()};
+    return {0, 0, m_manifest.pageSize.width() + 2 * pagePos.x(),
+            m_manifest.pageSize.height() + 2 * pagePos.y()};
 }
 
 void SingleView::onLoad()
 {
     // The view shows only while the double-page book is put away.
     setVisible(!m_root.allBook()->isVisible());
-    const bool lines = m_root.variable(QStringLiteral("kindOfMouse")).toText() == QLatin1String("1");
+    const bool lines
+        = m_root.variable(QStringLiteral("kindOfMouse")).toText() == QLatin1String("1");
     child(QStringLiteral("sregion1"))->setVisible(lines);
     child(QStringLiteral("sregion2"))->setVisible(lines);
-    m_root.fscommand(QStringLiteral("hsmok.Toolbar"), lines ? QStringLiteral("withLine") : QStringLiteral("withoutLine"));
+    m_root.fscommand(QStringLiteral("hsmok.Toolbar"),
+                     lines ? QStringLiteral("withLine") : QStringLiteral("withoutLine"));
     attachPage(m_root.pageSelected());
     updateLabel();
     m_root.showSingleNote();
@@ -55,7 +149,7 @@ void SingleView::attachPage(int page)
         m_holder->removeChild(last);
     if (page < 0 || page >= m_manifest.pageCount)
         return;
-    m_holder->attach(std::make_unique<PageClip>(m_file, m_manifest, page), 0);
+    m_holder->attach(std::make_unique<PageClip>(m_file, m_manifest, page, &m_root), 0);
     setVariable(QStringLiteral("lastPage"), PageClip::nameOf(page));
     m_shown = page;
 }
@@ -65,6 +159,33 @@ void SingleView::showPage(int page)
     m_root.setPageSelected(page);
     attachPage(page);
     updateLabel();
+    m_root.prefetchNeighbours();
+}
+
+void SingleView::previous()
+{
+    if (m_root.pageSelected() > 0)
+        showPage(m_root.pageBox()->number() - 1);
+    afterPaging();
+}
+
+void SingleView::next()
+{
+    if (m_root.pageSelected() < m_manifest.pageCount - 1)
+        showPage(m_root.pageBox()->number() + 1);
+    afterPaging();
+}
+
+void SingleView::afterPaging()
+{
+    // Paging while zoomed starts at the top of the new page.
+    if (m_root.zoomStep() != 0) {
+        if (VScroll *slider = m_root.slider())
+            slider->setValue(slider->maximum());
+    }
+    m_root.singleDetectPages();
+    m_root.showBookMark();
+    m_root.showSingleNote();
 }
 
 void SingleView::updateLabel()

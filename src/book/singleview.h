@@ -19,10 +19,14 @@ class BookMovie;
 class SingleView : public movie::Clip
 {
 public:
-    SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest);
+    SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
+               const BookManifest &manifest);
 
     // Shows page p: the page box and the selected page follow.
     void showPage(int page);
+    // The view's previous and next buttons (and the arrow keys).
+    void previous();
+    void next();
     int shownPage() const { return m_shown; }
     QString lastPage() const { return variable(QStringLiteral("lastPage")).toText(); }
     movie::TextClip *pageNumber() const { return m_label; }
@@ -35,6 +39,7 @@ protected:
 private:
     void attachPage(int page);
     void updateLabel();
+    void afterPaging();
 
     BookMovie &m_root;
     std::shared_ptr<movie::MovieFile> m_file;

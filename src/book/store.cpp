@@ -29,7 +29,7 @@ int listPosition(const movie::Value &index, int count)
 ListObject::ListObject(std::function<movie::Value(int)> at, std::function<int()> size)
     : m_at(std::move(at))
     , m_size(std::move(size))
-{}
+{ }
 
 movie::Value ListObject::get(const QString &name) const
 {
@@ -43,8 +43,9 @@ movie::Value ListObject::get(const QString &name) const
 
 BookMark::BookMark()
     : m_pageList([this](int i) { return movie::Value(m_page.at(i)); }, [this] { return counter(); })
-    , m_markNoteList([this](int i) { return movie::Value(m_markNote.at(i)); }, [this] { return counter(); })
-{}
+    , m_markNoteList([this](int i) { return movie::Value(m_markNote.at(i)); },
+                     [this] { return counter(); })
+{ }
 
 int BookMark::searchBookMarks(const movie::Value &pageNumber) const
 {
@@ -157,7 +158,7 @@ movie::Value Note::get(const QString &name) const
 
 NoteList::NoteList()
     : m_array(*this)
-{}
+{ }
 
 int NoteList::search(const movie::Value &page) const
 {
@@ -209,7 +210,8 @@ QJsonObject NoteList::toJson() const
 {
     QJsonArray notes;
     for (const auto &n : m_notes)
-        notes.append(QJsonObject{{QStringLiteral("page"), n->page}, {QStringLiteral("content"), n->content}});
+        notes.append(QJsonObject {{QStringLiteral("page"), n->page},
+                                  {QStringLiteral("content"), n->content}});
     return {{QStringLiteral("counter"), counter()}, {QStringLiteral("notes"), notes}};
 }
 
@@ -225,8 +227,10 @@ bool NoteList::fromJson(const QJsonObject &stored)
         const QJsonObject o = notes.at(i).toObject();
         // Pages are kept as text; a number written by hand reads the same.
         const QJsonValue page = o.value(QLatin1String("page"));
-        const QString text = page.isDouble() ? movie::Value(page.toDouble()).toText() : page.toString();
-        m_notes.push_back(std::make_unique<Note>(text, o.value(QLatin1String("content")).toString()));
+        const QString text
+            = page.isDouble() ? movie::Value(page.toDouble()).toText() : page.toString();
+        m_notes.push_back(
+            std::make_unique<Note>(text, o.value(QLatin1String("content")).toString()));
     }
     return true;
 }

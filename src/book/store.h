@@ -67,7 +67,7 @@ public:
     Note(const QString &page, const QString &content)
         : page(page)
         , content(content)
-    {}
+    { }
     movie::Value get(const QString &name) const override;
 
     QString page;
@@ -105,7 +105,7 @@ private:
     public:
         explicit NotesArray(NoteList &list)
             : m_list(list)
-        {}
+        { }
         movie::Value get(const QString &name) const override;
         movie::Object *member(const QString &name) override;
 

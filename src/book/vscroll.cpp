@@ -7,7 +7,7 @@ namespace book {
 
 VScroll::VScroll()
     : Clip(QStringLiteral("s_vScroll"))
-{}
+{ }
 
 void VScroll::setRange(double minimum, double maximum)
 {

@@ -47,7 +47,8 @@ void ShockwaveFlash::setMovie(const QString &path)
     m_player.clock().stop();
     if (!m_player.loadMovie(path, 0, &error)) {
         m_movie.clear();
-        throw platform::ControlError(QStringLiteral("The movie %1 cannot be played: %2").arg(path, error));
+        throw platform::ControlError(
+            QStringLiteral("The movie %1 cannot be played: %2").arg(path, error));
     }
     m_movie = path;
     if (m_clockWanted)
@@ -67,7 +68,8 @@ void ShockwaveFlash::setClockRunning(bool running)
 void ShockwaveFlash::requireMovie(const char *operation) const
 {
     if (!m_player.hasMovie())
-        throw platform::ControlError(QStringLiteral("%1: no movie is loaded").arg(QLatin1String(operation)));
+        throw platform::ControlError(
+            QStringLiteral("%1: no movie is loaded").arg(QLatin1String(operation)));
 }
 
 void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
@@ -90,7 +92,8 @@ void ShockwaveFlash::TCallLabel(const QString &target, const QString &label)
 {
     requireMovie("TCallLabel");
     if (!m_player.callLabel(target, label))
-        throw platform::ControlError(QStringLiteral("TCallLabel: %1 has no label %2").arg(target, label));
+        throw platform::ControlError(
+            QStringLiteral("TCallLabel: %1 has no label %2").arg(target, label));
 }
 
 QString ShockwaveFlash::TGetProperty(const QString &target, int property)
@@ -98,7 +101,8 @@ QString ShockwaveFlash::TGetProperty(const QString &target, int property)
     requireMovie("TGetProperty");
     const auto value = m_player.property(target, property);
     if (!value)
-        throw platform::ControlError(QStringLiteral("TGetProperty: no property %1 of %2").arg(property).arg(target));
+        throw platform::ControlError(
+            QStringLiteral("TGetProperty: no property %1 of %2").arg(property).arg(target));
     return *value;
 }
 
@@ -153,7 +157,8 @@ void ShockwaveFlash::paintEvent(QPaintEvent *)
     m_player.paint(painter, QSizeF(size()));
     // The start-up benchmark: once the movie's first frame is painted, say
     // so and end at once.
-    static const bool quitAfterFirstPaint = qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT");
+    static const bool quitAfterFirstPaint
+        = qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT");
     if (quitAfterFirstPaint && m_player.hasMovie()) {
         painter.end();
         std::fputs("first-paint\n", stdout);

@@ -10,7 +10,7 @@ namespace movie {
 Clip::Clip(const QString &name, int totalFrames)
     : m_name(name)
     , m_totalFrames(std::max(1, totalFrames))
-{}
+{ }
 
 Clip::~Clip()
 {
@@ -372,7 +372,7 @@ void Clip::paint(QPainter &painter, const PaintContext &context) const
     painter.restore();
 }
 
-void Clip::paintContent(QPainter &, const PaintContext &) const {}
+void Clip::paintContent(QPainter &, const PaintContext &) const { }
 
 bool Clip::isButton() const
 {

@@ -141,7 +141,7 @@ protected:
     // The clip's own art in local coordinates, under its children.
     virtual void paintContent(QPainter &painter, const PaintContext &context) const;
     // Runs once when the clip is placed, after the action that placed it.
-    virtual void onLoad() {}
+    virtual void onLoad() { }
     // Runs the actions attached to a frame; the default runs setFrameAction's.
     virtual void runFrame(int frame);
 

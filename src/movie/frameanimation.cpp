@@ -18,13 +18,21 @@ Clip::Action actionFor(Clip *clip, const QString &text)
     bool ok = false;
     const int frame = words.value(1).toInt(&ok);
     if (verb == QLatin1String("stop"))
-        return [clip] { clip->stop(); };
+        return [clip] {
+            clip->stop();
+        };
     if (verb == QLatin1String("play"))
-        return [clip] { clip->play(); };
+        return [clip] {
+            clip->play();
+        };
     if (verb == QLatin1String("gotoAndPlay") && ok)
-        return [clip, frame] { clip->gotoAndPlay(frame); };
+        return [clip, frame] {
+            clip->gotoAndPlay(frame);
+        };
     if (verb == QLatin1String("gotoAndStop") && ok)
-        return [clip, frame] { clip->gotoAndStop(frame); };
+        return [clip, frame] {
+            clip->gotoAndStop(frame);
+        };
     if (!text.isEmpty())
         qCWarning(lcMovie) << "unknown frame action" << text;
     return {};
@@ -35,7 +43,7 @@ Clip::Action actionFor(Clip *clip, const QString &text)
 FrameAnimation::FrameAnimation(std::shared_ptr<MovieFile> file, const QRectF &rect)
     : m_file(std::move(file))
     , m_rect(rect)
-{}
+{ }
 
 std::unique_ptr<FrameAnimation> FrameAnimation::create(std::shared_ptr<MovieFile> file)
 {
@@ -44,7 +52,8 @@ std::unique_ptr<FrameAnimation> FrameAnimation::create(std::shared_ptr<MovieFile
     const QJsonArray r = animation.value(QLatin1String("rect")).toArray();
     if (frames.isEmpty() || r.size() != 4)
         return nullptr;
-    const QRectF rect(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble());
+    const QRectF rect(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(),
+                      r.at(3).toDouble());
     std::unique_ptr<FrameAnimation> clip(new FrameAnimation(std::move(file), rect));
     clip->setTotalFrames(int(frames.size()));
     int number = 1;
@@ -67,7 +76,8 @@ QString FrameAnimation::imageOf(int frame) const
 
 void FrameAnimation::paintContent(QPainter &painter, const PaintContext &) const
 {
-    const QImage image = m_file->image(imageOf(currentFrame()), ImageClip::deviceSize(painter, m_rect));
+    const QImage image
+        = m_file->image(imageOf(currentFrame()), ImageClip::deviceSize(painter, m_rect));
     if (!image.isNull())
         painter.drawImage(m_rect, image);
 }

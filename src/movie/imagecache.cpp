@@ -6,18 +6,20 @@ namespace movie {
 
 ImageCache::ImageCache(qint64 budgetBytes)
     : m_budget(budgetBytes)
-{}
+{ }
 
 QSize ImageCache::bucket(const QSize &size)
 {
-    auto up = [](int v) { return v <= 0 ? 0 : ((v + 15) / 16) * 16; };
+    auto up = [](int v) {
+        return v <= 0 ? 0 : ((v + 15) / 16) * 16;
+    };
     return {up(size.width()), up(size.height())};
 }
 
 QString ImageCache::keyOf(const QString &path, const QSize &size)
 {
     return path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
-           + QString::number(size.height());
+        + QString::number(size.height());
 }
 
 QImage ImageCache::decode(const QString &path, const QSize &size)

@@ -5,12 +5,13 @@
 
 namespace movie {
 
-ImageClip::ImageClip(const QString &name, std::shared_ptr<MovieFile> file, const QString &asset, const QSizeF &size)
+ImageClip::ImageClip(const QString &name, std::shared_ptr<MovieFile> file, const QString &asset,
+                     const QSizeF &size)
     : Clip(name)
     , m_file(std::move(file))
     , m_asset(asset)
     , m_size(size)
-{}
+{ }
 
 QSize ImageClip::deviceSize(const QPainter &painter, const QRectF &rect)
 {

@@ -12,7 +12,8 @@ namespace movie {
 class ImageClip : public Clip
 {
 public:
-    ImageClip(const QString &name, std::shared_ptr<MovieFile> file, const QString &asset, const QSizeF &size);
+    ImageClip(const QString &name, std::shared_ptr<MovieFile> file, const QString &asset,
+              const QSizeF &size);
 
     const QString &asset() const { return m_asset; }
     void setAsset(const QString &asset) { m_asset = asset; }

@@ -24,20 +24,33 @@ inline constexpr int Delete = 46;
 inline int keyCodeFor(int qtKey)
 {
     switch (qtKey) {
-    case Qt::Key_Backspace: return keycode::Backspace;
+    case Qt::Key_Backspace:
+        return keycode::Backspace;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return keycode::Enter;
-    case Qt::Key_Escape: return keycode::Escape;
-    case Qt::Key_PageUp: return keycode::PageUp;
-    case Qt::Key_PageDown: return keycode::PageDown;
-    case Qt::Key_End: return keycode::End;
-    case Qt::Key_Home: return keycode::Home;
-    case Qt::Key_Left: return keycode::Left;
-    case Qt::Key_Up: return keycode::Up;
-    case Qt::Key_Right: return keycode::Right;
-    case Qt::Key_Down: return keycode::Down;
-    case Qt::Key_Delete: return keycode::Delete;
-    default: break;
+    case Qt::Key_Enter:
+        return keycode::Enter;
+    case Qt::Key_Escape:
+        return keycode::Escape;
+    case Qt::Key_PageUp:
+        return keycode::PageUp;
+    case Qt::Key_PageDown:
+        return keycode::PageDown;
+    case Qt::Key_End:
+        return keycode::End;
+    case Qt::Key_Home:
+        return keycode::Home;
+    case Qt::Key_Left:
+        return keycode::Left;
+    case Qt::Key_Up:
+        return keycode::Up;
+    case Qt::Key_Right:
+        return keycode::Right;
+    case Qt::Key_Down:
+        return keycode::Down;
+    case Qt::Key_Delete:
+        return keycode::Delete;
+    default:
+        break;
     }
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
         return 48 + (qtKey - Qt::Key_0);

@@ -23,7 +23,7 @@ LocalStore::LocalStore(const QString &directory, const QString &name)
 QString LocalStore::defaultDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/tarquel/ebook/stores");
+        + QStringLiteral("/tarquel/ebook/stores");
 }
 
 QString LocalStore::fileNameFor(const QString &name)
@@ -31,9 +31,9 @@ QString LocalStore::fileNameFor(const QString &name)
     QString safe;
     for (QChar c : name) {
         const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')
-                           || c == QLatin1Char('-');
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_')
+            || c == QLatin1Char('-');
         safe += plain ? c : QLatin1Char('_');
     }
     if (safe.isEmpty())
@@ -59,12 +59,13 @@ void LocalStore::load()
     }
     // Never write over what we cannot read: keep it aside for the reader.
     const QString aside = m_path + QStringLiteral(".unreadable-")
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
     if (QFile::rename(m_path, aside))
         qCWarning(lcMovie) << "local store" << m_path << "is unreadable (" << error.errorString()
                            << "), kept as" << aside;
     else
-        qCWarning(lcMovie) << "local store" << m_path << "is unreadable and could not be moved aside";
+        qCWarning(lcMovie) << "local store" << m_path
+                           << "is unreadable and could not be moved aside";
 }
 
 bool LocalStore::flush()

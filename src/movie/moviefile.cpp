@@ -13,7 +13,7 @@
 namespace movie {
 
 namespace {
-std::atomic_int nextRoot{1};
+std::atomic_int nextRoot {1};
 }
 
 std::shared_ptr<MovieFile> MovieFile::open(const QString &path, QString *error)
@@ -63,7 +63,10 @@ QString MovieFile::kind() const
 
 double MovieFile::frameRate() const
 {
-    return m_manifest.value(QLatin1String("stage")).toObject().value(QLatin1String("frameRate")).toDouble(8);
+    return m_manifest.value(QLatin1String("stage"))
+        .toObject()
+        .value(QLatin1String("frameRate"))
+        .toDouble(8);
 }
 
 QString MovieFile::assetPath(const QString &name) const

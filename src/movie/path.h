@@ -11,9 +11,9 @@ namespace movie {
 // "/EBookNote/notes:3.content", "_level20/clip", "_root.soundOn", "soundOn".
 struct Path
 {
-    int level = 0;        // _levelN; "/" and _root mean level 0
-    QStringList objects;  // members walked from the level's root
-    QString member;       // the value named at the end; empty for a target path
+    int level = 0; // _levelN; "/" and _root mean level 0
+    QStringList objects; // members walked from the level's root
+    QString member; // the value named at the end; empty for a target path
 
     // A variable path: the last part names the value.
     static std::optional<Path> variable(const QString &text);

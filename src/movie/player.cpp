@@ -15,8 +15,9 @@ namespace {
 QHash<QString, Runtime> &runtimes()
 {
     // Frame animations need nothing of their own, so every player knows them.
-    static QHash<QString, Runtime> table{
-        {QStringLiteral("animation"), [](Player &, std::shared_ptr<MovieFile> file) -> std::unique_ptr<Clip> {
+    static QHash<QString, Runtime> table {
+        {QStringLiteral("animation"),
+         [](Player &, std::shared_ptr<MovieFile> file) -> std::unique_ptr<Clip> {
              return FrameAnimation::create(std::move(file));
          }}};
     return table;
@@ -24,9 +25,9 @@ QHash<QString, Runtime> &runtimes()
 
 const char *propertyName(int property)
 {
-    static const char *const names[] = {"_x",      "_y",       "_xscale", "_yscale",       "_currentframe",
-                                        "_totalframes", "_alpha", "_visible", "_width", "_height",
-                                        "_rotation", "_target", "_framesloaded", "_name"};
+    static const char *const names[]
+        = {"_x",       "_y",     "_xscale", "_yscale",   "_currentframe", "_totalframes",  "_alpha",
+           "_visible", "_width", "_height", "_rotation", "_target",       "_framesloaded", "_name"};
     if (property < 0 || property >= int(std::size(names)))
         return nullptr;
     return names[property];
@@ -94,7 +95,8 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         const QJsonObject stage = file->manifest().value(QLatin1String("stage")).toObject();
         m_stageSize = QSizeF(stage.value(QLatin1String("width")).toDouble(800),
                              stage.value(QLatin1String("height")).toDouble(600));
-        m_background = QColor(stage.value(QLatin1String("backgroundColor")).toString(QStringLiteral("#ffffff")));
+        m_background = QColor(
+            stage.value(QLatin1String("backgroundColor")).toString(QStringLiteral("#ffffff")));
         m_clock.setFrameRate(file->frameRate());
         m_nextFrameAt = m_clock.now() + m_clock.frameInterval();
         m_lastFrameAt = m_clock.now();
@@ -110,7 +112,7 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
     }
     Clip *raw = root.get();
     raw->setName(QStringLiteral("_level%1").arg(levelNumber));
-    m_levels[levelNumber] = Level{file, std::move(root)};
+    m_levels[levelNumber] = Level {file, std::move(root)};
     raw->setPlayer(this);
     raw->syncTimeline();
     defer(raw, [raw] { raw->onLoad(); });
@@ -299,7 +301,8 @@ double Player::framePhase() const
 int Player::setInterval(Clip *owner, double ms, Clip::Action action)
 {
     const int id = m_nextInterval++;
-    m_intervals.push_back({id, owner, std::max(1.0, ms), m_clock.now() + std::max(1.0, ms), std::move(action)});
+    m_intervals.push_back(
+        {id, owner, std::max(1.0, ms), m_clock.now() + std::max(1.0, ms), std::move(action)});
     return id;
 }
 
@@ -366,9 +369,8 @@ bool Player::hasPlayingClips() const
     std::vector<Clip *> clips;
     for (const auto &[number, lvl] : m_levels)
         collect(lvl.root.get(), clips);
-    return std::any_of(clips.begin(), clips.end(), [](Clip *c) {
-        return c->isPlaying() && c->totalFrames() > 1;
-    });
+    return std::any_of(clips.begin(), clips.end(),
+                       [](Clip *c) { return c->isPlaying() && c->totalFrames() > 1; });
 }
 
 namespace {
@@ -498,7 +500,7 @@ void Player::paint(QPainter &painter, const QSizeF &viewport)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(showAllTransform(viewport), true);
     painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize));
-    const PaintContext context{framePhase()};
+    const PaintContext context {framePhase()};
     for (const auto &[number, lvl] : m_levels)
         lvl.root->paint(painter, context);
     painter.restore();

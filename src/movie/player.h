@@ -11,8 +11,8 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QTimer>
 #include <QSizeF>
+#include <QTimer>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -33,8 +33,20 @@ using Runtime = std::function<std::unique_ptr<Clip>(Player &, std::shared_ptr<Mo
 
 // Property numbers of the player's property query.
 enum class Property {
-    X = 0, Y = 1, XScale = 2, YScale = 3, CurrentFrame = 4, TotalFrames = 5, Alpha = 6,
-    Visible = 7, Width = 8, Height = 9, Rotation = 10, Target = 11, FramesLoaded = 12, Name = 13,
+    X = 0,
+    Y = 1,
+    XScale = 2,
+    YScale = 3,
+    CurrentFrame = 4,
+    TotalFrames = 5,
+    Alpha = 6,
+    Visible = 7,
+    Width = 8,
+    Height = 9,
+    Rotation = 10,
+    Target = 11,
+    FramesLoaded = 12,
+    Name = 13,
 };
 
 // The movie player without a window: levels of loaded movies, the clock,
@@ -164,8 +176,8 @@ private:
     std::unordered_set<const Clip *> m_alive;
     std::deque<std::pair<const Clip *, Clip::Action>> m_deferred;
     int m_actionDepth = 0;
-    QSizeF m_stageSize{800, 600};
-    QColor m_background{Qt::white};
+    QSizeF m_stageSize {800, 600};
+    QColor m_background {Qt::white};
     int m_volume = 100;
     std::unique_ptr<SoundOutput> m_sound;
     QString m_storeDirectory;
@@ -192,7 +204,7 @@ private:
     const Clip *m_focus = nullptr;
     std::deque<Clip::Action> m_idle;
     QTimer m_idleTimer;
-    QPointF m_pointer{-1, -1};
+    QPointF m_pointer {-1, -1};
     const Clip *m_hover = nullptr;
     const Clip *m_pressed = nullptr;
 };

@@ -21,7 +21,8 @@ TextClip::TextClip(const QString &name, const QRectF &box, const QFont &font, co
 QFont TextClip::bookFont(qreal pixelSize, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("serif")});
+    font.setFamilies({QStringLiteral("Noto Serif CJK TC"), QStringLiteral("Noto Sans CJK TC"),
+                      QStringLiteral("serif")});
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);

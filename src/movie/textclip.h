@@ -13,7 +13,8 @@ namespace movie {
 class TextClip : public Clip
 {
 public:
-    TextClip(const QString &name, const QRectF &box, const QFont &font, const QColor &color = Qt::black,
+    TextClip(const QString &name, const QRectF &box, const QFont &font,
+             const QColor &color = Qt::black,
              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
     QString text() const;

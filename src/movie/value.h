@@ -14,19 +14,19 @@ public:
     Value() = default;
     Value(bool b)
         : m_data(b)
-    {}
+    { }
     Value(int n)
         : m_data(double(n))
-    {}
+    { }
     Value(double n)
         : m_data(n)
-    {}
+    { }
     Value(const QString &s)
         : m_data(s)
-    {}
+    { }
     Value(const char *s)
         : m_data(QString::fromUtf8(s))
-    {}
+    { }
 
     bool isUndefined() const { return std::holds_alternative<std::monostate>(m_data); }
     bool isNumber() const { return std::holds_alternative<double>(m_data); }

@@ -15,8 +15,8 @@ void fatalError(QWidget *owner, const QString &what)
     if (failed)
         return;
     failed = true;
-    platform::msgBox(owner, QStringLiteral("電子書發生錯誤，必須關閉：\n%1").arg(what), platform::MsgButtons::Ok,
-                     platform::MsgIcon::Critical);
+    platform::msgBox(owner, QStringLiteral("電子書發生錯誤，必須關閉：\n%1").arg(what),
+                     platform::MsgButtons::Ok, platform::MsgIcon::Critical);
     QCoreApplication::exit(1);
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 void place(QWidget *w, int left, int top, int width, int height)
 {
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
+                   twips::toPixels(height));
 }
 
 QString displayAddress(const QString &site)
@@ -63,10 +64,11 @@ QString Form2::creditsText()
 {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("本電子書由Tarquel公司") + crlf + QLatin1Char('(')
-           + displayAddress(QString::fromUtf8(bookconfig::makerSite)) + QStringLiteral("）製作，") + crlf
-           + QStringLiteral(" 如欲製作電子書，請洽") + crlf + QStringLiteral("Tel: ")
-           + QString::fromUtf8(bookconfig::makerTel) + QStringLiteral(" 或 ") + crlf + QStringLiteral(" email: ")
-           + QString::fromUtf8(bookconfig::makerMail) + QStringLiteral("。");
+        + displayAddress(QString::fromUtf8(bookconfig::makerSite)) + QStringLiteral("）製作，")
+        + crlf + QStringLiteral(" 如欲製作電子書，請洽") + crlf + QStringLiteral("Tel: ")
+        + QString::fromUtf8(bookconfig::makerTel) + QStringLiteral(" 或 ") + crlf
+        + QStringLiteral(" email: ") + QString::fromUtf8(bookconfig::makerMail)
+        + QStringLiteral("。");
 }
 
 void Form2::formLoad()

@@ -11,9 +11,10 @@ namespace shell {
 MovieWindowHook::MovieWindowHook(QMenu *popup, QObject *parent)
     : QObject(parent)
     , m_popup(popup)
-{}
+{ }
 
-void MovieWindowHook::enumChildWindows(QWidget *parent, const std::function<bool(QWidget *, int)> &callback,
+void MovieWindowHook::enumChildWindows(QWidget *parent,
+                                       const std::function<bool(QWidget *, int)> &callback,
                                        int extra)
 {
     // Depth first, so "stop" at any level ends the whole walk.
@@ -33,7 +34,8 @@ void MovieWindowHook::enumChildWindows(QWidget *parent, const std::function<bool
 QString MovieWindowHook::windowClassName(const QWidget *window)
 {
     const QVariant foreign = window->property("windowClass");
-    QString name = foreign.isValid() ? foreign.toString() : QString::fromLatin1(window->metaObject()->className());
+    QString name = foreign.isValid() ? foreign.toString()
+                                     : QString::fromLatin1(window->metaObject()->className());
     // Class names end at the first NUL, as the system reports them.
     const qsizetype nul = name.indexOf(QChar(0));
     if (nul >= 0)
@@ -44,8 +46,8 @@ QString MovieWindowHook::windowClassName(const QWidget *window)
 bool MovieWindowHook::isMovieWindowClass(const QString &className)
 {
     return className == QLatin1String("MacromediaFlashPlayerActiveX")
-           || className.startsWith(QLatin1String("ATL:"))
-           || className == QLatin1String(bridge::ShockwaveFlash::staticMetaObject.className());
+        || className.startsWith(QLatin1String("ATL:"))
+        || className == QLatin1String(bridge::ShockwaveFlash::staticMetaObject.className());
 }
 
 bool MovieWindowHook::findMovieWindow(QWidget *window, int extra)

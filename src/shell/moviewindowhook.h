@@ -29,7 +29,8 @@ public:
 
     // Visits every descendant, children before their own descendants, in
     // creation order, until the callback returns false.
-    static void enumChildWindows(QWidget *parent, const std::function<bool(QWidget *, int)> &callback,
+    static void enumChildWindows(QWidget *parent,
+                                 const std::function<bool(QWidget *, int)> &callback,
                                  int extra = 0);
     // A window's class name: the "windowClass" property where one is set
     // (how foreign windows are named), else the widget's class.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/allbook.h"
 #include "book/bookmovie.h"
 #include "movie/player.h"
 
@@ -13,21 +14,35 @@ namespace testing {
 class BookHarness
 {
 public:
-    explicit BookHarness(const QString &storeDirectory, const QString &movie = QStringLiteral(BOOK_MOVIE))
+    explicit BookHarness(const QString &storeDirectory,
+                         const QString &movie = QStringLiteral(BOOK_MOVIE))
     {
         book::registerBookRuntime();
         player.setStoreDirectory(storeDirectory);
-        QObject::connect(&player, &movie::Player::command, [this](const QString &command, const QString &args) {
-            commands << (args.isEmpty() ? command : command + QLatin1Char(' ') + args);
-        });
+        QObject::connect(
+            &player, &movie::Player::command, [this](const QString &command, const QString &args) {
+                commands << (args.isEmpty() ? command : command + QLatin1Char(' ') + args);
+            });
         loaded = player.loadMovie(movie);
     }
 
-    QString get(const QString &path) { return player.getVariable(path).value_or(QStringLiteral("<unresolved>")); }
+    QString get(const QString &path)
+    {
+        return player.getVariable(path).value_or(QStringLiteral("<unresolved>"));
+    }
     void set(const QString &name, const QString &value) { player.setVariable(name, value); }
     bool call(const QString &label) { return player.callLabel(QStringLiteral("/"), label); }
     QString frame() { return player.property(QStringLiteral("/"), 4).value_or(QString()); }
     book::BookMovie *root() { return static_cast<book::BookMovie *>(player.level(0)); }
+
+    // Lets every animation run to its end.
+    void settle() { player.step(12); }
+    // Turns the double-page book to a frame and lets the turn finish.
+    void turnTo(int frame)
+    {
+        root()->allBook()->jumpTo(frame);
+        settle();
+    }
 
     void addBookmark(const QString &page, const QString &title)
     {
@@ -60,7 +75,7 @@ public:
         QStringList out;
         for (int i = 0; i < get(QStringLiteral("/EBookNote.counter")).toInt(); ++i)
             out << get(QStringLiteral("/EBookNote/notes:%1.page").arg(i)) + QLatin1Char('=')
-                       + get(QStringLiteral("/EBookNote/notes:%1.content").arg(i));
+                    + get(QStringLiteral("/EBookNote/notes:%1.content").arg(i));
         return out;
     }
 

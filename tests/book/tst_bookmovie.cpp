@@ -126,18 +126,30 @@ void TestBookMovie::cleanup()
 
 void TestBookMovie::firstStartSendsItsCommandsAndCreatesEmptyStores()
 {
-    QCOMPARE(m_book->commands, (QStringList{"hsmok.getReg args", "hsmok.check", "hsmok.Toolbar noZoom"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {"hsmok.getReg args", "hsmok.check", "hsmok.Toolbar noZoom"}));
     QCOMPARE(m_book->get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
     QCOMPARE(m_book->get(QStringLiteral("/EBookNote.counter")), QStringLiteral("0"));
-    QCOMPARE(readStore(QStringLiteral("b_")).value(QStringLiteral("bookmark")).toObject().value(QStringLiteral("counter")).toInt(-1), 0);
-    QCOMPARE(readStore(QStringLiteral("n_")).value(QStringLiteral("note")).toObject().value(QStringLiteral("counter")).toInt(-1), 0);
+    QCOMPARE(readStore(QStringLiteral("b_"))
+                 .value(QStringLiteral("bookmark"))
+                 .toObject()
+                 .value(QStringLiteral("counter"))
+                 .toInt(-1),
+             0);
+    QCOMPARE(readStore(QStringLiteral("n_"))
+                 .value(QStringLiteral("note"))
+                 .toObject()
+                 .value(QStringLiteral("counter"))
+                 .toInt(-1),
+             0);
 }
 
 void TestBookMovie::stageClipsAndPathsExist()
 {
     book::BookMovie *root = m_book->root();
-    const QList<QPair<QString, int>> clips{{"printSingle", 0}, {"all_book", 1}, {"utility", 2}, {"stopMove", 3},
-                                           {"recMask", 17},    {"pen", 30},     {"eraser", 31}};
+    const QList<QPair<QString, int>> clips {{"printSingle", 0}, {"all_book", 1}, {"utility", 2},
+                                            {"stopMove", 3},    {"recMask", 17}, {"pen", 30},
+                                            {"eraser", 31}};
     for (const auto &[name, depth] : clips) {
         movie::Clip *clip = root->child(name);
         QVERIFY2(clip, qPrintable(name));
@@ -154,7 +166,8 @@ void TestBookMovie::stageClipsAndPathsExist()
 
 void TestBookMovie::rootVariablesSetByTheShellAreKept()
 {
-    const QStringList names{"soundOn", "animationFile", "kindOfMouse", "showHelp", "firstRun", "news", "news2"};
+    const QStringList names {"soundOn",  "animationFile", "kindOfMouse", "showHelp",
+                             "firstRun", "news",          "news2"};
     for (const QString &name : names)
         m_book->set(name, name + QStringLiteral(" value"));
     m_book->call(QStringLiteral("singleRight"));
@@ -172,7 +185,7 @@ void TestBookMovie::rootFrameTellsTheMode()
     QCOMPARE(m_book->frame(), QStringLiteral("2"));
     m_book->call(QStringLiteral("doublePage"));
     QCOMPARE(m_book->frame(), QStringLiteral("1"));
-    m_book->root()->allBook()->turnTo(book::AllBook::frameCount); // closed on the back cover
+    m_book->turnTo(book::AllBook::frameCount); // closed on the back cover
     QCOMPARE(m_book->frame(), QStringLiteral("1"));
 }
 
@@ -188,7 +201,8 @@ void TestBookMovie::muteTwiceStaysSilentAndSendsEachTime()
     m_book->call(QStringLiteral("soundOn"));
     QCOMPARE(m_book->player.globalVolume(), 80);
     QCOMPARE(m_book->get(QStringLiteral("soundOn")), QStringLiteral("1"));
-    QCOMPARE(m_book->commands, (QStringList{"hsmok.Toolbar mute", "hsmok.Toolbar mute", "hsmok.Toolbar soundOn"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {"hsmok.Toolbar mute", "hsmok.Toolbar mute", "hsmok.Toolbar soundOn"}));
 }
 
 void TestBookMovie::unknownLabelsFail()
@@ -207,35 +221,44 @@ void TestBookMovie::bookmarksAreSortedByPage()
     m_book->addBookmark(QStringLiteral("30"), QStringLiteral("thirty"));
     m_book->addBookmark(QStringLiteral("5"), QStringLiteral("five"));
     m_book->addBookmark(QStringLiteral("12"), QStringLiteral("twelve"));
-    QCOMPARE(m_book->bookmarkPages(), (QStringList{"5", "12", "30"}));
-    QCOMPARE(m_book->bookmarkTitles(), (QStringList{"five", "twelve", "thirty"}));
+    QCOMPARE(m_book->bookmarkPages(), (QStringList {"5", "12", "30"}));
+    QCOMPARE(m_book->bookmarkTitles(), (QStringList {"five", "twelve", "thirty"}));
     m_book->set(QStringLiteral("index"), QStringLiteral("1"));
     m_book->call(QStringLiteral("deleteBookmark"));
-    QCOMPARE(m_book->bookmarkPages(), (QStringList{"5", "30"}));
-    QCOMPARE(m_book->bookmarkTitles(), (QStringList{"five", "thirty"}));
+    QCOMPARE(m_book->bookmarkPages(), (QStringList {"5", "30"}));
+    QCOMPARE(m_book->bookmarkTitles(), (QStringList {"five", "thirty"}));
 }
 
 void TestBookMovie::aBookmarkedPageKeepsItsTitle()
 {
     m_book->addBookmark(QStringLiteral("7"), QStringLiteral("first"));
     m_book->addBookmark(QStringLiteral("7"), QStringLiteral("second"));
-    m_book->addBookmark(QStringLiteral("7.6"), QStringLiteral("third")); // the same page by its integer value
-    QCOMPARE(m_book->bookmarkPages(), QStringList{"7"});
-    QCOMPARE(m_book->bookmarkTitles(), QStringList{"first"});
+    m_book->addBookmark(QStringLiteral("7.6"),
+                        QStringLiteral("third")); // the same page by its integer value
+    QCOMPARE(m_book->bookmarkPages(), QStringList {"7"});
+    QCOMPARE(m_book->bookmarkTitles(), QStringList {"first"});
 }
 
 void TestBookMovie::bookmarkPagesMustLieInsideTheBook_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("inside front cover") << "0" << "";
-    QTest::newRow("inside back cover") << "49" << "";
-    QTest::newRow("first page") << "1" << "1";
-    QTest::newRow("last page") << "48" << "48";
-    QTest::newRow("fraction") << "12.7" << "12";
-    QTest::newRow("negative") << "-3" << "";
-    QTest::newRow("not a number") << "abc" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("inside front cover") << "0"
+                                        << "";
+    QTest::newRow("inside back cover") << "49"
+                                       << "";
+    QTest::newRow("first page") << "1"
+                                << "1";
+    QTest::newRow("last page") << "48"
+                               << "48";
+    QTest::newRow("fraction") << "12.7"
+                              << "12";
+    QTest::newRow("negative") << "-3"
+                              << "";
+    QTest::newRow("not a number") << "abc"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestBookMovie::bookmarkPagesMustLieInsideTheBook()
@@ -243,7 +266,7 @@ void TestBookMovie::bookmarkPagesMustLieInsideTheBook()
     QFETCH(QString, page);
     QFETCH(QString, stored);
     m_book->addBookmark(page, QStringLiteral("t"));
-    QCOMPARE(m_book->bookmarkPages(), stored.isEmpty() ? QStringList() : QStringList{stored});
+    QCOMPARE(m_book->bookmarkPages(), stored.isEmpty() ? QStringList() : QStringList {stored});
 }
 
 void TestBookMovie::theStoreHoldsAtMostTwentyBookmarks()
@@ -255,7 +278,12 @@ void TestBookMovie::theStoreHoldsAtMostTwentyBookmarks()
     m_book->addBookmark(QStringLiteral("2"), QStringLiteral("duplicate"));
     QCOMPARE(m_book->get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("20"));
     QVERIFY(!m_book->bookmarkPages().contains(QStringLiteral("1")));
-    QCOMPARE(readStore(QStringLiteral("b_")).value(QStringLiteral("bookmark")).toObject().value(QStringLiteral("counter")).toInt(), 20);
+    QCOMPARE(readStore(QStringLiteral("b_"))
+                 .value(QStringLiteral("bookmark"))
+                 .toObject()
+                 .value(QStringLiteral("counter"))
+                 .toInt(),
+             20);
 }
 
 void TestBookMovie::deletesAtBadPositionsChangeNothing_data()
@@ -276,7 +304,7 @@ void TestBookMovie::deletesAtBadPositionsChangeNothing()
     m_book->call(QStringLiteral("deleteBookmark")); // index never set
     m_book->set(QStringLiteral("index"), index);
     m_book->call(QStringLiteral("deleteBookmark"));
-    QCOMPARE(m_book->bookmarkPages(), (QStringList{"3", "4"}));
+    QCOMPARE(m_book->bookmarkPages(), (QStringList {"3", "4"}));
 }
 
 void TestBookMovie::deleteAllStartsAfresh()
@@ -286,8 +314,8 @@ void TestBookMovie::deleteAllStartsAfresh()
     m_book->call(QStringLiteral("deleteAllBookmark"));
     QCOMPARE(m_book->get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
     m_book->addBookmark(QStringLiteral("20"), QStringLiteral("new"));
-    QCOMPARE(m_book->bookmarkPages(), QStringList{"20"});
-    QCOMPARE(m_book->bookmarkTitles(), QStringList{"new"});
+    QCOMPARE(m_book->bookmarkPages(), QStringList {"20"});
+    QCOMPARE(m_book->bookmarkTitles(), QStringList {"new"});
     QCOMPARE(m_book->get(QStringLiteral("/bookmarkList/page:1")), QString());
 }
 
@@ -296,7 +324,7 @@ void TestBookMovie::notesAreSortedByTheirPagesNumber()
     m_book->addNote(QStringLiteral("9"), QStringLiteral("nine"));
     m_book->addNote(QStringLiteral("10"), QStringLiteral("ten"));
     m_book->addNote(QStringLiteral("2"), QStringLiteral("two"));
-    QCOMPARE(m_book->notes(), (QStringList{"2=two", "9=nine", "10=ten"}));
+    QCOMPARE(m_book->notes(), (QStringList {"2=two", "9=nine", "10=ten"}));
 }
 
 void TestBookMovie::noteInputIsChecked_data()
@@ -304,13 +332,20 @@ void TestBookMovie::noteInputIsChecked_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("notes");
-    QTest::newRow("last page") << "48" << "ok" << QStringList{"48=ok"};
-    QTest::newRow("inside back cover") << "49" << "no" << QStringList{};
-    QTest::newRow("zero") << "0" << "no" << QStringList{};
-    QTest::newRow("empty text") << "5" << "" << QStringList{};
-    QTest::newRow("page kept as given") << "07" << "seven" << QStringList{"07=seven"};
-    QTest::newRow("not a number") << "x" << "no" << QStringList{};
-    QTest::newRow("negative") << "-4" << "no" << QStringList{};
+    QTest::newRow("last page") << "48"
+                               << "ok" << QStringList {"48=ok"};
+    QTest::newRow("inside back cover") << "49"
+                                       << "no" << QStringList {};
+    QTest::newRow("zero") << "0"
+                          << "no" << QStringList {};
+    QTest::newRow("empty text") << "5"
+                                << "" << QStringList {};
+    QTest::newRow("page kept as given") << "07"
+                                        << "seven" << QStringList {"07=seven"};
+    QTest::newRow("not a number") << "x"
+                                  << "no" << QStringList {};
+    QTest::newRow("negative") << "-4"
+                              << "no" << QStringList {};
 }
 
 void TestBookMovie::noteInputIsChecked()
@@ -326,18 +361,18 @@ void TestBookMovie::addingDoesNotOverwriteButEditingDoes()
 {
     m_book->addNote(QStringLiteral("12"), QStringLiteral("old"));
     m_book->addNote(QStringLiteral("12"), QStringLiteral("new"));
-    QCOMPARE(m_book->notes(), QStringList{"12=old"});
+    QCOMPARE(m_book->notes(), QStringList {"12=old"});
     m_book->set(QStringLiteral("index"), QStringLiteral("0"));
     m_book->set(QStringLiteral("inputContent"), QStringLiteral("edited"));
     m_book->call(QStringLiteral("editNote"));
-    QCOMPARE(m_book->notes(), QStringList{"12=edited"});
+    QCOMPARE(m_book->notes(), QStringList {"12=edited"});
     m_book->set(QStringLiteral("inputContent"), QString());
     m_book->call(QStringLiteral("editNote"));
-    QCOMPARE(m_book->notes(), QStringList{"12="});
+    QCOMPARE(m_book->notes(), QStringList {"12="});
     m_book->set(QStringLiteral("index"), QStringLiteral("1"));
     m_book->set(QStringLiteral("inputContent"), QStringLiteral("nowhere"));
     m_book->call(QStringLiteral("editNote"));
-    QCOMPARE(m_book->notes(), QStringList{"12="});
+    QCOMPARE(m_book->notes(), QStringList {"12="});
 }
 
 void TestBookMovie::noteDeletesAtBadPositionsChangeNothing()
@@ -348,30 +383,42 @@ void TestBookMovie::noteDeletesAtBadPositionsChangeNothing()
         m_book->set(QStringLiteral("index"), QString::fromLatin1(index));
         m_book->call(QStringLiteral("deleteNote"));
     }
-    QCOMPARE(m_book->notes(), (QStringList{"1=b", "3=a"}));
+    QCOMPARE(m_book->notes(), (QStringList {"1=b", "3=a"}));
     m_book->set(QStringLiteral("index"), QStringLiteral("1"));
     m_book->call(QStringLiteral("deleteNote"));
-    QCOMPARE(m_book->notes(), QStringList{"1=b"});
+    QCOMPARE(m_book->notes(), QStringList {"1=b"});
 }
 
 void TestBookMovie::deleteAllNotes()
 {
     m_book->addNote(QStringLiteral("3"), QStringLiteral("a"));
     m_book->call(QStringLiteral("deleteAllNote"));
-    QCOMPARE(m_book->notes(), QStringList{});
-    QCOMPARE(readStore(QStringLiteral("n_")).value(QStringLiteral("note")).toObject().value(QStringLiteral("counter")).toInt(-1), 0);
+    QCOMPARE(m_book->notes(), QStringList {});
+    QCOMPARE(readStore(QStringLiteral("n_"))
+                 .value(QStringLiteral("note"))
+                 .toObject()
+                 .value(QStringLiteral("counter"))
+                 .toInt(-1),
+             0);
 }
 
 void TestBookMovie::everyChangeIsOnDiskAtOnce()
 {
     m_book->addBookmark(QStringLiteral("8"), QStringLiteral("星圖"));
-    QJsonObject stored = readStore(QStringLiteral("b_")).value(QStringLiteral("bookmark")).toObject();
-    QCOMPARE(stored.value(QStringLiteral("page")).toArray(), QJsonArray{8});
-    QCOMPARE(stored.value(QStringLiteral("markNote")).toArray(), QJsonArray{QStringLiteral("星圖")});
+    QJsonObject stored
+        = readStore(QStringLiteral("b_")).value(QStringLiteral("bookmark")).toObject();
+    QCOMPARE(stored.value(QStringLiteral("page")).toArray(), QJsonArray {8});
+    QCOMPARE(stored.value(QStringLiteral("markNote")).toArray(),
+             QJsonArray {QStringLiteral("星圖")});
     m_book->addNote(QStringLiteral("8"), QStringLiteral("獵戶座"));
     stored = readStore(QStringLiteral("n_")).value(QStringLiteral("note")).toObject();
     QCOMPARE(stored.value(QStringLiteral("counter")).toInt(), 1);
-    QCOMPARE(stored.value(QStringLiteral("notes")).toArray().at(0).toObject().value(QStringLiteral("content")).toString(),
+    QCOMPARE(stored.value(QStringLiteral("notes"))
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("content"))
+                 .toString(),
              QStringLiteral("獵戶座"));
 }
 
@@ -382,9 +429,9 @@ void TestBookMovie::aNewMovieReadsTheStoresBack()
     m_book->addNote(QStringLiteral("11"), QStringLiteral("n11"));
     m_book.reset();
     BookHarness again(m_dir.filePath(QStringLiteral("stores")));
-    QCOMPARE(again.bookmarkPages(), (QStringList{"6", "30"}));
-    QCOMPARE(again.bookmarkTitles(), (QStringList{"b6", "b30"}));
-    QCOMPARE(again.notes(), QStringList{"11=n11"});
+    QCOMPARE(again.bookmarkPages(), (QStringList {"6", "30"}));
+    QCOMPARE(again.bookmarkTitles(), (QStringList {"b6", "b30"}));
+    QCOMPARE(again.notes(), QStringList {"11=n11"});
 }
 
 void TestBookMovie::anUnreadableStoreIsKeptAsideAndTheBookStartsEmpty()
@@ -411,7 +458,7 @@ void TestBookMovie::singlePagesAtTheEdgesOfTheBook()
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("0"));
     QVERIFY(!m_book->root()->single()->pageNumber()->isVisible());
     m_book->call(QStringLiteral("doublePage"));
-    m_book->root()->allBook()->turnTo(book::AllBook::lastSpread);
+    m_book->turnTo(book::AllBook::lastSpread);
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("49"));
     m_book->call(QStringLiteral("singleRight"));
     QCOMPARE(m_book->root()->pageSelected(), 49);
@@ -455,11 +502,12 @@ void TestBookMovie::doublePageReturnsToTheSpreadOfThePageShown()
 void TestBookMovie::enteringSinglePageModeSendsTheZoomCommands()
 {
     m_book->call(QStringLiteral("indexPage"));
-    m_book->root()->allBook()->turnTo(8); // pages 12 and 13
+    m_book->turnTo(8); // pages 12 and 13
     m_book->commands.clear();
     m_book->call(QStringLiteral("singleLeft"));
-    QCOMPARE(m_book->commands, (QStringList{"hsmok.Toolbar withoutLine", "hsmok.Toolbar withZoom",
-                                            "hsmok.Toolbar noZoomOut", "hsmok.Toolbar zoomIn"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {"hsmok.Toolbar withoutLine", "hsmok.Toolbar withZoom",
+                           "hsmok.Toolbar noZoomOut", "hsmok.Toolbar zoomIn"}));
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("12"));
     QCOMPARE(m_book->root()->single()->pageNumber()->text(), QStringLiteral("12/48"));
     book::SingleView *view = m_book->root()->single();
@@ -477,16 +525,20 @@ void TestBookMovie::zoomStepsSendTheirCommands()
     m_book->commands.clear();
     for (int i = 0; i < 4; ++i)
         m_book->call(QStringLiteral("singleZoomIn"));
-    QCOMPARE(m_book->commands, (QStringList{"hsmok.Toolbar zoomOut", "hsmok.Toolbar zoomIn", "hsmok.Toolbar zoomOut",
-                                            "hsmok.Toolbar zoomIn", "hsmok.Toolbar noZoomIn", "hsmok.Toolbar zoomOut"}));
+    QCOMPARE(
+        m_book->commands,
+        (QStringList {"hsmok.Toolbar zoomOut", "hsmok.Toolbar zoomIn", "hsmok.Toolbar zoomOut",
+                      "hsmok.Toolbar zoomIn", "hsmok.Toolbar noZoomIn", "hsmok.Toolbar zoomOut"}));
     QCOMPARE(m_book->root()->zoomStep(), 3);
     QCOMPARE(m_book->root()->single()->xscale(), 158.0);
     QCOMPARE(m_book->get(QStringLiteral("maxStep")), QStringLiteral("60"));
     m_book->commands.clear();
     for (int i = 0; i < 4; ++i)
         m_book->call(QStringLiteral("singleZoomOut"));
-    QCOMPARE(m_book->commands, (QStringList{"hsmok.Toolbar zoomIn", "hsmok.Toolbar zoomOut", "hsmok.Toolbar zoomIn",
-                                            "hsmok.Toolbar zoomOut", "hsmok.Toolbar noZoomOut", "hsmok.Toolbar zoomIn"}));
+    QCOMPARE(
+        m_book->commands,
+        (QStringList {"hsmok.Toolbar zoomIn", "hsmok.Toolbar zoomOut", "hsmok.Toolbar zoomIn",
+                      "hsmok.Toolbar zoomOut", "hsmok.Toolbar noZoomOut", "hsmok.Toolbar zoomIn"}));
     QCOMPARE(m_book->root()->single()->y(), 44.0);
     QVERIFY(!m_book->root()->slider()->isVisible());
 }
@@ -535,7 +587,8 @@ void TestBookMovie::regionLineTogglesAndTellsTheToolbar()
     m_book->call(QStringLiteral("regionLine"));
     QCOMPARE(m_book->get(QStringLiteral("kindOfMouse")), QStringLiteral("1"));
     QVERIFY(m_book->root()->allBook()->regionLinesVisible());
-    QCOMPARE(m_book->commands, (QStringList{"hsmok.Toolbar withoutLine", "hsmok.Toolbar withLine"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {"hsmok.Toolbar withoutLine", "hsmok.Toolbar withLine"}));
 }
 
 void TestBookMovie::indexPageInSinglePageMode()
@@ -545,14 +598,14 @@ void TestBookMovie::indexPageInSinglePageMode()
     m_book->call(QStringLiteral("indexPage"));
     QCOMPARE(m_book->root()->single()->shownPage(), 1);
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("1"));
-    QCOMPARE(m_book->commands, QStringList{"unloadSound2 0"});
+    QCOMPARE(m_book->commands, QStringList {"unloadSound2 0"});
 }
 
 void TestBookMovie::loadingSoundSendsTheChapter()
 {
     m_book->commands.clear();
     m_book->call(QStringLiteral("LoadingSound"));
-    QCOMPARE(m_book->commands, QStringList{"loadSound 0"});
+    QCOMPARE(m_book->commands, QStringList {"loadSound 0"});
 }
 
 void TestBookMovie::presenterPlaysOnLevelTwenty()
@@ -560,7 +613,7 @@ void TestBookMovie::presenterPlaysOnLevelTwenty()
     m_book->set(QStringLiteral("animationFile"), QStringLiteral(PRESENTER_MOVIE));
     m_book->commands.clear();
     m_book->call(QStringLiteral("playAnimation"));
-    QCOMPARE(m_book->commands, QStringList{"startPlay"});
+    QCOMPARE(m_book->commands, QStringList {"startPlay"});
     movie::Clip *presenter = m_book->player.level(20);
     QVERIFY(presenter);
     QCOMPARE(presenter->currentFrame(), 1);
@@ -585,7 +638,7 @@ void TestBookMovie::aMissingPresenterLeavesTheLevelEmpty()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot load movie")));
     m_book->call(QStringLiteral("playAnimation"));
     QVERIFY(!m_book->player.level(20));
-    QCOMPARE(m_book->commands, QStringList{"startPlay"});
+    QCOMPARE(m_book->commands, QStringList {"startPlay"});
     QVERIFY(m_book->call(QStringLiteral("stopAnimation")));
 }
 
@@ -594,13 +647,15 @@ void TestBookMovie::addressesOpenOnlyForTheirSchemes()
     m_book->call(QStringLiteral("discuss"));
     QCOMPARE(m_urls.opened.size(), 1);
     QCOMPARE(m_urls.opened.at(0).path(), QStringLiteral("/discussion/allboard.asp"));
-    QCOMPARE(QUrlQuery(m_urls.opened.at(0)).queryItemValue(QStringLiteral("book")), QStringLiteral("B19980712007"));
+    QCOMPARE(QUrlQuery(m_urls.opened.at(0)).queryItemValue(QStringLiteral("book")),
+             QStringLiteral("B19980712007"));
     QVERIFY(m_urls.opened.at(0).scheme().startsWith(QStringLiteral("http")));
 
-    const QList<QPair<QString, QString>> services{{"reader@tarquel.example", "mailto:reader@tarquel.example"},
-                                                  {"x@y.example?attach=/etc/passwd", ""},
-                                                  {"a@b.example\nBcc: c@d.example", ""},
-                                                  {"a@b.example,c@d.example", ""}};
+    const QList<QPair<QString, QString>> services {
+        {"reader@tarquel.example", "mailto:reader@tarquel.example"},
+        {"x@y.example?attach=/etc/passwd", ""},
+        {"a@b.example\nBcc: c@d.example", ""},
+        {"a@b.example,c@d.example", ""}};
     for (const auto &[value, expected] : services) {
         m_urls.opened.clear();
         m_book->set(QStringLiteral("service"), value);
@@ -608,12 +663,12 @@ void TestBookMovie::addressesOpenOnlyForTheirSchemes()
         QCOMPARE(m_urls.opened.isEmpty() ? QString() : m_urls.opened.at(0).toString(), expected);
     }
 
-    const QList<QPair<QString, bool>> sites{{"https://www.tarquel.example/books", true},
-                                            {"http://www.tarquel.example", true},
-                                            {"javascript:alert(1)", false},
-                                            {"file:///etc/passwd", false},
-                                            {"ftp://example.org", false},
-                                            {"", false}};
+    const QList<QPair<QString, bool>> sites {{"https://www.tarquel.example/books", true},
+                                             {"http://www.tarquel.example", true},
+                                             {"javascript:alert(1)", false},
+                                             {"file:///etc/passwd", false},
+                                             {"ftp://example.org", false},
+                                             {"", false}};
     for (const auto &[value, opens] : sites) {
         m_urls.opened.clear();
         m_book->set(QStringLiteral("tarquelWebsite"), value);

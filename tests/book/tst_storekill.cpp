@@ -82,7 +82,9 @@ void applyStep(BookHarness &book, int i)
         book.call(QStringLiteral("deleteBookmark"));
         break;
     case Step::AddNote:
-        book.addNote(QString::number(step.page), QStringLiteral("第 %1 則註解，寫得長一些好讓寫入花點時間。").arg(i).repeated(4));
+        book.addNote(
+            QString::number(step.page),
+            QStringLiteral("第 %1 則註解，寫得長一些好讓寫入花點時間。").arg(i).repeated(4));
         break;
     case Step::DeleteNote:
         book.set(QStringLiteral("index"), QString::number(i % notes));
@@ -99,7 +101,8 @@ int runWriter(const QString &storeDirectory)
     for (int i = 0;; ++i) {
         applyStep(book, i);
         // What is on disk once the step has returned.
-        const QByteArray line = "done " + QByteArray::number(i) + ' ' + stateOf(storeDirectory).toUtf8() + '\n';
+        const QByteArray line
+            = "done " + QByteArray::number(i) + ' ' + stateOf(storeDirectory).toUtf8() + '\n';
         fwrite(line.constData(), 1, size_t(line.size()), stdout);
         fflush(stdout);
     }

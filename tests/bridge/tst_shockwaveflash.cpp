@@ -16,7 +16,9 @@ public:
         : Clip({}, 3)
     {
         setFrameLabel(QStringLiteral("ping"), 3);
-        setFrameAction(3, [&player] { player.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility")); });
+        setFrameAction(3, [&player] {
+            player.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
+        });
     }
 };
 
@@ -86,8 +88,10 @@ void TestShockwaveFlash::operationsReachTheMovie()
     flash.setClockRunning(false);
     flash.setMovie(QStringLiteral(STAGE_MOVIE));
     QCOMPARE(flash.Movie(), QStringLiteral(STAGE_MOVIE));
-    flash.SetVariable(QStringLiteral("animationFile"), QStringLiteral("C:\\\\Books\\\\Review\\\\man.hsm"));
-    QCOMPARE(flash.GetVariable(QStringLiteral("animationFile")), QStringLiteral("C:\\\\Books\\\\Review\\\\man.hsm"));
+    flash.SetVariable(QStringLiteral("animationFile"),
+                      QStringLiteral("C:\\\\Books\\\\Review\\\\man.hsm"));
+    QCOMPARE(flash.GetVariable(QStringLiteral("animationFile")),
+             QStringLiteral("C:\\\\Books\\\\Review\\\\man.hsm"));
     QCOMPARE(flash.GetVariable(QStringLiteral("neverSet")), QString());
     QCOMPARE(flash.TGetProperty(QStringLiteral("/"), 4), QStringLiteral("1"));
     QVERIFY(raises([&] { flash.TCallLabel(QStringLiteral("/"), QStringLiteral("Ping")); }));
@@ -103,7 +107,8 @@ void TestShockwaveFlash::commandsArriveAsFSCommand()
     QSignalSpy spy(&flash, &ShockwaveFlash::FSCommand);
     flash.TCallLabel(QStringLiteral("/"), QStringLiteral("ping"));
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0), (QVariantList{QStringLiteral("hsmok.Win"), QStringLiteral("showUtility")}));
+    QCOMPARE(spy.at(0),
+             (QVariantList {QStringLiteral("hsmok.Win"), QStringLiteral("showUtility")}));
 }
 
 void TestShockwaveFlash::sizesAreInTwips()

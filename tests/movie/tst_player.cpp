@@ -1,5 +1,5 @@
-#include "movie/imageclip.h"
 #include "movie/imagecache.h"
+#include "movie/imageclip.h"
 #include "movie/keycodes.h"
 #include "movie/localstore.h"
 #include "movie/player.h"
@@ -19,7 +19,7 @@ class Placed : public Clip
 public:
     Placed()
         : Clip(QStringLiteral("placed"))
-    {}
+    { }
 
 protected:
     void onLoad() override { ++placedCount; }
@@ -62,25 +62,41 @@ public:
             setVariable(QStringLiteral("after"), 1);
             m_player.fscommand(QStringLiteral("went"), QStringLiteral("there"));
         });
-        setFrameAction(3, [this] { setVariable(QStringLiteral("seenAfter"), variable(QStringLiteral("after"))); });
+        setFrameAction(3, [this] {
+            setVariable(QStringLiteral("seenAfter"), variable(QStringLiteral("after")));
+        });
         placeOnFrames(2, 4, 5, [] { return std::make_unique<Placed>(); });
 
-        auto *picture = attachNew<ImageClip>(1, QStringLiteral("picture"), file, QStringLiteral("picture.png"),
-                                             QSizeF(400, 300));
+        auto *picture = attachNew<ImageClip>(1, QStringLiteral("picture"), file,
+                                             QStringLiteral("picture.png"), QSizeF(400, 300));
         picture->setPos(100, 100);
 
         auto *under = attachNew<Clip>(2, QStringLiteral("under"));
         under->setHitArea(QRectF(0, 0, 200, 200));
-        under->onPress = [this] { log << QStringLiteral("under press"); };
-        under->onRelease = [this] { log << QStringLiteral("under release"); };
+        under->onPress = [this] {
+            log << QStringLiteral("under press");
+        };
+        under->onRelease = [this] {
+            log << QStringLiteral("under release");
+        };
         auto *over = attachNew<Clip>(3, QStringLiteral("over"));
         over->setPos(100, 100);
         over->setHitArea(QRectF(0, 0, 50, 50));
-        over->onPress = [this] { log << QStringLiteral("over press"); };
-        over->onRelease = [this] { log << QStringLiteral("over release"); };
-        over->onReleaseOutside = [this] { log << QStringLiteral("over outside"); };
-        over->onRollOver = [this] { log << QStringLiteral("over in"); };
-        over->onRollOut = [this] { log << QStringLiteral("over out"); };
+        over->onPress = [this] {
+            log << QStringLiteral("over press");
+        };
+        over->onRelease = [this] {
+            log << QStringLiteral("over release");
+        };
+        over->onReleaseOutside = [this] {
+            log << QStringLiteral("over outside");
+        };
+        over->onRollOver = [this] {
+            log << QStringLiteral("over in");
+        };
+        over->onRollOut = [this] {
+            log << QStringLiteral("over out");
+        };
     }
 
     Record record;
@@ -130,9 +146,10 @@ private:
 void TestPlayer::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    Player::registerRuntime(QStringLiteral("stage-test"), [](Player &player, std::shared_ptr<MovieFile> file) {
-        return std::make_unique<StageRoot>(player, file);
-    });
+    Player::registerRuntime(QStringLiteral("stage-test"),
+                            [](Player &player, std::shared_ptr<MovieFile> file) {
+                                return std::make_unique<StageRoot>(player, file);
+                            });
 }
 
 void TestPlayer::init()
@@ -197,7 +214,7 @@ void TestPlayer::labelsRunWithoutMovingThePlayhead()
 
     QVERIFY(m_player->callLabel(QStringLiteral("/"), QStringLiteral("go")));
     QCOMPARE(commands.count(), 1);
-    QCOMPARE(commands.at(0), (QVariantList{QStringLiteral("went"), QStringLiteral("there")}));
+    QCOMPARE(commands.at(0), (QVariantList {QStringLiteral("went"), QStringLiteral("there")}));
     // The label itself moved the playhead to 3, the call did not go to 7.
     QCOMPARE(m_player->property(QStringLiteral("/"), 4), QStringLiteral("3"));
 }
@@ -252,7 +269,8 @@ void TestPlayer::levelsShareTheCommandEvent()
     QCOMPARE(commands.count(), 1);
     QCOMPARE(m_player->property(QStringLiteral("_level20"), 4), QStringLiteral("3"));
     QCOMPARE(m_player->property(QStringLiteral("/"), 4), QStringLiteral("1"));
-    QCOMPARE(m_player->level(20)->child(QStringLiteral("over"))->targetPath(), QStringLiteral("_level20.over"));
+    QCOMPARE(m_player->level(20)->child(QStringLiteral("over"))->targetPath(),
+             QStringLiteral("_level20.over"));
     m_player->unloadMovie(20);
     QVERIFY(!m_player->level(20));
     QVERIFY(m_player->hasMovie());
@@ -270,8 +288,9 @@ void TestPlayer::theTopmostButtonTakesThePointer()
     // Pressed on the top button, released elsewhere.
     m_player->pointerPress(QPointF(110, 110));
     m_player->pointerRelease(QPointF(20, 20));
-    QCOMPARE(root->log, (QStringList{"over in", "over press", "over release", "over out", "under press",
-                                     "under release", "over press", "over outside"}));
+    QCOMPARE(root->log,
+             (QStringList {"over in", "over press", "over release", "over out", "under press",
+                           "under release", "over press", "over outside"}));
 }
 
 void TestPlayer::hiddenAndDisabledButtonsTakeNothing()
@@ -280,7 +299,7 @@ void TestPlayer::hiddenAndDisabledButtonsTakeNothing()
     root->child(QStringLiteral("over"))->hide();
     m_player->pointerPress(QPointF(120, 120));
     m_player->pointerRelease(QPointF(120, 120));
-    QCOMPARE(root->log, (QStringList{"under press", "under release"}));
+    QCOMPARE(root->log, (QStringList {"under press", "under release"}));
     root->log.clear();
     root->child(QStringLiteral("under"))->setEnabled(false);
     m_player->pointerPress(QPointF(20, 20));
@@ -294,10 +313,10 @@ void TestPlayer::keyListenersLiveAsLongAsTheirOwner()
     QList<int> codes;
     m_player->addKeyListener(owner, [&](int code, const QString &) { codes << code; });
     m_player->keyPress(keyCodeFor(Qt::Key_Right));
-    QCOMPARE(codes, QList<int>{39});
+    QCOMPARE(codes, QList<int> {39});
     root->removeChild(owner);
     m_player->keyPress(keyCodeFor(Qt::Key_Left));
-    QCOMPARE(codes, QList<int>{39});
+    QCOMPARE(codes, QList<int> {39});
     QCOMPARE(m_player->keyListenerCount(), 0);
 }
 
@@ -325,9 +344,9 @@ void TestPlayer::showAllScalesUniformlyAndLetterboxes()
     QCOMPARE(tall.map(QPointF(800, 600)), QPointF(400, 450));
 
     const QImage image = m_player->renderImage(QSize(1000, 600));
-    QCOMPARE(image.pixelColor(50, 300), QColor(0, 255, 0));      // letterbox
-    QCOMPARE(image.pixelColor(250, 300), QColor(255, 0, 0));     // picture, left half (stage 150, 300)
-    QCOMPARE(image.pixelColor(550, 300), QColor(0, 0, 255));     // picture, right half (stage 450, 300)
+    QCOMPARE(image.pixelColor(50, 300), QColor(0, 255, 0)); // letterbox
+    QCOMPARE(image.pixelColor(250, 300), QColor(255, 0, 0)); // picture, left half (stage 150, 300)
+    QCOMPARE(image.pixelColor(550, 300), QColor(0, 0, 255)); // picture, right half (stage 450, 300)
     QCOMPARE(image.pixelColor(950, 300), QColor(0, 255, 0));
 }
 
@@ -337,8 +356,10 @@ void TestPlayer::picturesAreDecodedAtTheDrawnSize()
     file->imageCache().clear();
     m_player->renderImage(QSize(800, 600), 2);
     // 400 x 300 stage units at scale 1 and two device pixels per unit.
-    QVERIFY(file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")), QSize(800, 600)));
-    QVERIFY(!file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")), QSize(400, 300)));
+    QVERIFY(file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")),
+                                        QSize(800, 600)));
+    QVERIFY(!file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")),
+                                         QSize(400, 300)));
 }
 
 void TestPlayer::imageCacheKeepsToItsBudget()
@@ -352,7 +373,7 @@ void TestPlayer::imageCacheKeepsToItsBudget()
         QVERIFY(!cache.image(path, QSize(size, size)).isNull());
     QVERIFY(cache.bytesUsed() <= cache.budget());
     QCOMPARE(cache.count(), 1);
-    QVERIFY(cache.contains(path, QSize(48, 48)));  // the newest stays
+    QVERIFY(cache.contains(path, QSize(48, 48))); // the newest stays
     QVERIFY(!cache.contains(path, QSize(16, 16))); // the oldest went first
     QCOMPARE(cache.image(path, QSize(48, 48)).size(), QSize(40, 30)); // never enlarged
 }
@@ -363,13 +384,15 @@ void TestPlayer::localStoresPersistAtomically()
     {
         LocalStore store(dir, QStringLiteral("b_B19980712007"));
         QVERIFY(store.data().isEmpty());
-        store.setValue(QStringLiteral("bookmark"), QJsonObject{{QStringLiteral("counter"), 2}});
+        store.setValue(QStringLiteral("bookmark"), QJsonObject {{QStringLiteral("counter"), 2}});
         QVERIFY(store.flush());
     }
     LocalStore again(dir, QStringLiteral("b_B19980712007"));
-    QCOMPARE(again.value(QStringLiteral("bookmark")).toObject().value(QStringLiteral("counter")).toInt(), 2);
+    QCOMPARE(
+        again.value(QStringLiteral("bookmark")).toObject().value(QStringLiteral("counter")).toInt(),
+        2);
     // Only the store itself is left in the folder: no temporary files.
-    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("b_B19980712007.json")});
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList {QStringLiteral("b_B19980712007.json")});
 }
 
 void TestPlayer::unreadableStoresAreKeptAside()
@@ -383,7 +406,8 @@ void TestPlayer::unreadableStoresAreKeptAside()
 
     LocalStore store(dir, QStringLiteral("n_B19980712007"));
     QVERIFY(store.data().isEmpty());
-    const QStringList aside = QDir(dir).entryList({QStringLiteral("n_B19980712007.json.unreadable-*")}, QDir::Files);
+    const QStringList aside
+        = QDir(dir).entryList({QStringLiteral("n_B19980712007.json.unreadable-*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QFile kept(dir + QLatin1Char('/') + aside.first());
     QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -394,8 +418,10 @@ void TestPlayer::unreadableStoresAreKeptAside()
 
 void TestPlayer::storeNamesCannotLeaveTheFolder()
 {
-    QCOMPARE(LocalStore::fileNameFor(QStringLiteral("../../etc/passwd")), QStringLiteral("______etc_passwd.json"));
-    QCOMPARE(LocalStore::fileNameFor(QStringLiteral("b_B19980712007")), QStringLiteral("b_B19980712007.json"));
+    QCOMPARE(LocalStore::fileNameFor(QStringLiteral("../../etc/passwd")),
+             QStringLiteral("______etc_passwd.json"));
+    QCOMPARE(LocalStore::fileNameFor(QStringLiteral("b_B19980712007")),
+             QStringLiteral("b_B19980712007.json"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)

@@ -114,15 +114,17 @@ void TestValue::parsesVariablePaths_data()
     QTest::addColumn<int>("level");
     QTest::addColumn<QStringList>("objects");
     QTest::addColumn<QString>("member");
-    QTest::newRow("root variable") << "soundOn" << 0 << QStringList{} << "soundOn";
-    QTest::newRow("slash and dot") << "/utility/jump_number.display" << 0 << QStringList{"utility", "jump_number"}
-                                   << "display";
-    QTest::newRow("colon") << "/bookmarkList/page:3" << 0 << QStringList{"bookmarkList", "page"} << "3";
-    QTest::newRow("colon then dot") << "/EBookNote/notes:3.content" << 0 << QStringList{"EBookNote", "notes", "3"}
-                                    << "content";
-    QTest::newRow("root counter") << "/bookmarkList.counter" << 0 << QStringList{"bookmarkList"} << "counter";
-    QTest::newRow("level") << "_level20/clip.x" << 20 << QStringList{"clip"} << "x";
-    QTest::newRow("_root") << "_root.soundOn" << 0 << QStringList{} << "soundOn";
+    QTest::newRow("root variable") << "soundOn" << 0 << QStringList {} << "soundOn";
+    QTest::newRow("slash and dot") << "/utility/jump_number.display" << 0
+                                   << QStringList {"utility", "jump_number"} << "display";
+    QTest::newRow("colon") << "/bookmarkList/page:3" << 0 << QStringList {"bookmarkList", "page"}
+                           << "3";
+    QTest::newRow("colon then dot") << "/EBookNote/notes:3.content" << 0
+                                    << QStringList {"EBookNote", "notes", "3"} << "content";
+    QTest::newRow("root counter") << "/bookmarkList.counter" << 0 << QStringList {"bookmarkList"}
+                                  << "counter";
+    QTest::newRow("level") << "_level20/clip.x" << 20 << QStringList {"clip"} << "x";
+    QTest::newRow("_root") << "_root.soundOn" << 0 << QStringList {} << "soundOn";
 }
 
 void TestValue::parsesVariablePaths()

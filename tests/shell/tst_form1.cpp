@@ -45,7 +45,8 @@ public:
         for (const char *label : {"soundOn", "mute"}) {
             const QString name = QString::fromLatin1(label);
             setFrameLabel(name, name == QLatin1String("mute") ? 21 : 22);
-            setFrameAction(frameOfLabel(name), [name] { probeLog << QStringLiteral("label ") + name; });
+            setFrameAction(frameOfLabel(name),
+                           [name] { probeLog << QStringLiteral("label ") + name; });
         }
     }
     bool set(const QString &name, const movie::Value &value) override
@@ -85,11 +86,13 @@ private slots:
 private:
     QString readSound() const
     {
-        return shell::readRegString(platform::RegRoot::LocalMachine, shell::bookKeyPath(), QStringLiteral("soundOn"));
+        return shell::readRegString(platform::RegRoot::LocalMachine, shell::bookKeyPath(),
+                                    QStringLiteral("soundOn"));
     }
     void storeSound(const QString &value)
     {
-        shell::writeRegString(platform::RegRoot::LocalMachine, shell::bookKeyPath(), QStringLiteral("soundOn"), value);
+        shell::writeRegString(platform::RegRoot::LocalMachine, shell::bookKeyPath(),
+                              QStringLiteral("soundOn"), value);
     }
 
     QTemporaryDir m_dir;
@@ -99,15 +102,17 @@ private:
 void TestForm1::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    movie::Player::registerRuntime(QStringLiteral("probe"), [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
-        return std::make_unique<ProbeRoot>();
-    });
+    movie::Player::registerRuntime(QStringLiteral("probe"),
+                                   [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
+                                       return std::make_unique<ProbeRoot>();
+                                   });
 }
 
 void TestForm1::init()
 {
     probeLog.clear();
-    platform::setRegistryHivePath(m_dir.filePath(QStringLiteral("hive-%1.txt").arg(QTest::currentTestFunction())));
+    platform::setRegistryHivePath(
+        m_dir.filePath(QStringLiteral("hive-%1.txt").arg(QTest::currentTestFunction())));
     qputenv("TEMP", (m_dir.path() + QLatin1Char('/')).toLocal8Bit());
     m_form = std::make_unique<Form1>();
     m_form->ShockwaveFlash1->setClockRunning(false);
@@ -128,7 +133,8 @@ void TestForm1::temporaryPathFollowsTemp_data()
     QTest::addColumn<QByteArray>("temp");
     QTest::addColumn<QString>("path");
     QTest::newRow("no separator") << QByteArray("/tmp") << QStringLiteral("/tmpB19980712007");
-    QTest::newRow("trailing separator") << QByteArray("/tmp/") << QStringLiteral("/tmp/B19980712007");
+    QTest::newRow("trailing separator")
+        << QByteArray("/tmp/") << QStringLiteral("/tmp/B19980712007");
     QTest::newRow("unset") << QByteArray() << QDir::tempPath() + QStringLiteral("/B19980712007");
 }
 
@@ -146,13 +152,15 @@ void TestForm1::temporaryPathFollowsTemp()
 void TestForm1::startUpRunsItsStepsInOrder()
 {
     m_form->load();
-    const QString presenter = QCoreApplication::applicationDirPath() + QStringLiteral("/Review/man.hsm");
-    QCOMPARE(probeLog, (QStringList{
-                           QStringLiteral("frame 1 hooked=1 toolbarHidden=0"),
-                           QStringLiteral("set soundOn=none hooked=1 toolbarHidden=1"),
-                           QStringLiteral("set animationFile=%1 hooked=1 toolbarHidden=1").arg(presenter),
-                           QStringLiteral("label mute"),
-                       }));
+    const QString presenter
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/Review/man.hsm");
+    QCOMPARE(probeLog,
+             (QStringList {
+                 QStringLiteral("frame 1 hooked=1 toolbarHidden=0"),
+                 QStringLiteral("set soundOn=none hooked=1 toolbarHidden=1"),
+                 QStringLiteral("set animationFile=%1 hooked=1 toolbarHidden=1").arg(presenter),
+                 QStringLiteral("label mute"),
+             }));
     QCOMPARE(m_form->hook()->movieWindow(), m_form->ShockwaveFlash1);
     QCOMPARE(m_form->ShockwaveFlash1->Movie(), m_dir.filePath(QStringLiteral("B19980712007")));
     QVERIFY(!m_form->isDownloadOpen);
@@ -165,11 +173,21 @@ void TestForm1::storedSoundPicksTheLabel_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("handed");
     QTest::addColumn<QString>("label");
-    QTest::newRow("1") << "1" << "1" << "soundOn";
-    QTest::newRow("0") << "0" << "0" << "mute";
-    QTest::newRow("none") << "none" << "none" << "mute";
-    QTest::newRow("empty") << "" << "none" << "mute";
-    QTest::newRow("true") << "true" << "true" << "mute";
+    QTest::newRow("1") << "1"
+                       << "1"
+                       << "soundOn";
+    QTest::newRow("0") << "0"
+                       << "0"
+                       << "mute";
+    QTest::newRow("none") << "none"
+                          << "none"
+                          << "mute";
+    QTest::newRow("empty") << ""
+                           << "none"
+                           << "mute";
+    QTest::newRow("true") << "true"
+                          << "true"
+                          << "mute";
 }
 
 void TestForm1::storedSoundPicksTheLabel()
@@ -290,10 +308,13 @@ void TestForm1::closeAnsweredYesStoresTheMoviesSound_data()
 {
     QTest::addColumn<QString>("movieSound");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("on") << "1" << "1";
-    QTest::newRow("off") << "0" << "0";
+    QTest::newRow("on") << "1"
+                        << "1";
+    QTest::newRow("off") << "0"
+                         << "0";
     // An empty text is written as it is, and reads back as missing.
-    QTest::newRow("empty") << "" << "none";
+    QTest::newRow("empty") << ""
+                           << "none";
 }
 
 void TestForm1::closeAnsweredYesStoresTheMoviesSound()
@@ -332,9 +353,10 @@ void TestForm1::aboutShowsOneBoxThatOkOnlyHides()
     m_form->showAbout();
     QCOMPARE(m_form->aboutBox(), first);
     const auto windows = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                           [](QWidget *w) { return qobject_cast<shell::Form2 *>(w) && w->isVisible(); }),
-             1);
+    QCOMPARE(
+        std::count_if(windows.begin(), windows.end(),
+                      [](QWidget *w) { return qobject_cast<shell::Form2 *>(w) && w->isVisible(); }),
+        1);
     QVERIFY(!first->parentWidget()); // shown without an owner
     first->Label1->setText(QStringLiteral("changed while hidden"));
     QTest::mouseClick(first->Command1, Qt::LeftButton);
@@ -366,8 +388,10 @@ void TestForm1::aboutBoxCarriesTheCredits()
     QVERIFY(lines.at(1).endsWith(QStringLiteral("）製作，")));
     QVERIFY(!lines.at(1).contains(QLatin1Char(' ')));
     QCOMPARE(lines.at(2), QStringLiteral(" 如欲製作電子書，請洽"));
-    QCOMPARE(lines.at(3), QStringLiteral("Tel: %1 或 ").arg(QString::fromUtf8(bookconfig::makerTel)));
-    QCOMPARE(lines.at(4), QStringLiteral(" email: %1。").arg(QString::fromUtf8(bookconfig::makerMail)));
+    QCOMPARE(lines.at(3),
+             QStringLiteral("Tel: %1 或 ").arg(QString::fromUtf8(bookconfig::makerTel)));
+    QCOMPARE(lines.at(4),
+             QStringLiteral(" email: %1。").arg(QString::fromUtf8(bookconfig::makerMail)));
     QCOMPARE(box.Command1->text(), QStringLiteral("確定"));
     QCOMPARE(box.Image1->geometry(), QRect(32, 16, 137, 33));
 }

@@ -101,7 +101,7 @@ void TestMovieWindowHook::hooksTheFirstMatchInEnumerationOrder()
         return hook.findMovieWindow(w, extra);
     });
     // Children come before their own descendants, and the walk stops at the first match.
-    QCOMPARE(visited, (QStringList{"Static", "ATL:00000001"}));
+    QCOMPARE(visited, (QStringList {"Static", "ATL:00000001"}));
     QCOMPARE(hook.movieWindow(), nested);
 }
 
@@ -111,7 +111,8 @@ void TestMovieWindowHook::findsNothingWhereNothingMatches()
     new ForeignWindow(QStringLiteral("Button"), &top);
     QMenu menu;
     MovieWindowHook hook(&menu);
-    MovieWindowHook::enumChildWindows(&top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
+    MovieWindowHook::enumChildWindows(
+        &top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
     QVERIFY(!hook.movieWindow());
     hook.hookMovieWindow();
     QVERIFY(!hook.isHooked());
@@ -128,7 +129,8 @@ void TestMovieWindowHook::rightButtonOpensTheMenuAndIsConsumed()
     menu.addAction(QStringLiteral("關於翻頁電子書"));
     menu.addAction(QStringLiteral("關閉"));
     MovieWindowHook hook(&menu);
-    MovieWindowHook::enumChildWindows(&top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
+    MovieWindowHook::enumChildWindows(
+        &top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
     hook.hookMovieWindow();
 
     bool menuShown = false;
@@ -142,7 +144,8 @@ void TestMovieWindowHook::rightButtonOpensTheMenuAndIsConsumed()
     QVERIFY(menuShown);
     QCOMPARE(shownAt, player->mapToGlobal(QPoint(40, 50)));
     QTest::mouseRelease(player, Qt::RightButton, {}, QPoint(40, 50));
-    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(40, 50), player->mapToGlobal(QPoint(40, 50)));
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(40, 50),
+                              player->mapToGlobal(QPoint(40, 50)));
     QCoreApplication::sendEvent(player, &context);
     QCOMPARE(player->seen, QStringList());
 }
@@ -153,18 +156,20 @@ void TestMovieWindowHook::otherInputReachesThePlayer()
     auto *player = new ForeignWindow(QStringLiteral("ATL:5A5A5A5A"), &top);
     QMenu menu;
     MovieWindowHook hook(&menu);
-    MovieWindowHook::enumChildWindows(&top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
+    MovieWindowHook::enumChildWindows(
+        &top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
     hook.hookMovieWindow();
     top.show();
     QVERIFY(QTest::qWaitForWindowExposed(&top));
     QTest::mousePress(player, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(player, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::keyClick(player, Qt::Key_Right);
-    QWheelEvent wheel(QPointF(10, 10), player->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton, {},
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), player->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(player, &wheel);
-    QCOMPARE(player->seen, (QStringList{QStringLiteral("press %1").arg(Qt::LeftButton),
-                                        QStringLiteral("release %1").arg(Qt::LeftButton), "key", "wheel"}));
+    QCOMPARE(player->seen,
+             (QStringList {QStringLiteral("press %1").arg(Qt::LeftButton),
+                           QStringLiteral("release %1").arg(Qt::LeftButton), "key", "wheel"}));
     QVERIFY(!menu.isVisible());
 }
 
@@ -177,7 +182,8 @@ void TestMovieWindowHook::ourOwnPlayerNeverShowsItsContextMenu()
     QVERIFY(QTest::qWaitForWindowExposed(&top));
     // Without the hook the player offers its own menu.
     {
-        QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5), player->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  player->mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(player, &context);
         auto *own = player->findChild<QMenu *>(QStringLiteral("playerContextMenu"));
         QVERIFY(own && own->isVisible());
@@ -185,12 +191,14 @@ void TestMovieWindowHook::ourOwnPlayerNeverShowsItsContextMenu()
     }
     QMenu menu;
     MovieWindowHook hook(&menu);
-    MovieWindowHook::enumChildWindows(&top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
+    MovieWindowHook::enumChildWindows(
+        &top, [&](QWidget *w, int extra) { return hook.findMovieWindow(w, extra); });
     QCOMPARE(hook.movieWindow(), player);
     hook.hookMovieWindow();
     QTimer::singleShot(0, &menu, &QMenu::close);
     QTest::mousePress(player, Qt::RightButton, {}, QPoint(5, 5));
-    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5), player->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              player->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(player, &context);
     QVERIFY(!player->findChild<QMenu *>(QStringLiteral("playerContextMenu"))->isVisible());
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "movie/clip.h"
+
+namespace book {
+
+class AllBook;
+class BookMovie;
+
+// The twelve page-turn animations of the double-page book. Each stops on
+// its frame 1; a turn plays it from frame 2 over the new spread, and its
+// frame-2 and last-frame steps hide and show the toolbar, put the
+// click-catcher up and take it down, and redraw tabs and note buttons.
+class TurnAnimation : public movie::Clip
+{
+public:
+    enum class Kind {
+        Forward1, // turn_page_left
+        Back1, // turn_page_right
+        Forward2, // turn_2page_right
+        Back2, // turn_2page_left
+        Forward3, // turn_3page_right
+        Back3, // turn_3page_left
+        Forward4, // turn_4page_right
+        Back4, // turn_4page_left
+        OpenFront, // turn_top_right
+        CloseFront, // turn_top_left
+        CloseBack, // turn_bottom_right
+        OpenBack, // turn_bottom_left
+    };
+
+    TurnAnimation(Kind kind, AllBook &book, BookMovie &root);
+
+    static QString nameOf(Kind kind);
+    static int framesOf(Kind kind);
+    Kind kind() const { return m_kind; }
+    bool isCover() const { return m_kind >= Kind::OpenFront; }
+    bool isForward() const;
+    int lastFrame() const { return totalFrames(); }
+
+    // Plays the turn from frame 2; `from` and `to` are the book's frames.
+    void start(int from, int to);
+    // How far the turn has come, 0 to 1, between frames included.
+    double progress(double phase) const;
+
+protected:
+    void paintContent(QPainter &painter, const movie::PaintContext &context) const override;
+
+private:
+    void frame2();
+    void lastFrameSteps();
+    void exchangeDepthsIfBelow();
+    void exchangeDepthsIfAbove();
+    void paintSoft(QPainter &painter, double t) const;
+    void paintCover(QPainter &painter, double t) const;
+    QImage pageImage(QPainter &painter, int page, const QRectF &rect) const;
+    QImage coverImage(QPainter &painter, bool front, const QRectF &rect) const;
+
+    Kind m_kind;
+    AllBook &m_book;
+    BookMovie &m_root;
+    int m_from = 1;
+    int m_to = 1;
+};
+
+} // namespace book
