@@ -1,0 +1,48 @@
+#include "dialogbase.h"
+
+#include <cmath>
+#include <limits>
+
+namespace annotations {
+
+namespace {
+int pixels(int twips)
+{
+    return int(std::lround(twips / 15.0));
+}
+} // namespace
+
+DialogBase::DialogBase(const QString &objectName, const QString &caption, int widthTwips,
+                       int heightTwips, bridge::ShockwaveFlash &movie, QWidget *owner)
+    : QDialog(owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
+    , m_movie(movie)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setFixedSize(pixels(widthTwips), pixels(heightTwips));
+    setModal(true);
+}
+
+void DialogBase::place(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(pixels(left), pixels(top), pixels(width), pixels(height));
+}
+
+bool toInt16(const QString &text, short *value)
+{
+    // As the classic conversion: surrounding blanks allowed, fractions
+    // rounded half to even, anything else fails.
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    const double rounded = std::nearbyint(d);
+    if (rounded < std::numeric_limits<short>::min() || rounded > std::numeric_limits<short>::max())
+        return false;
+    *value = short(rounded);
+    return true;
+}
+
+} // namespace annotations

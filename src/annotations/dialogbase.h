@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QWidget;
+
+namespace bridge {
+class ShockwaveFlash;
+}
+
+namespace annotations {
+
+// What the bookmark and note dialogs share: a fixed dialog frame without
+// minimise or maximise box, kept out of the task bar, sized in twips, and the
+// movie player it reads and drives.
+class DialogBase : public QDialog
+{
+    Q_OBJECT
+public:
+    DialogBase(const QString &objectName, const QString &caption, int widthTwips, int heightTwips,
+               bridge::ShockwaveFlash &movie, QWidget *owner);
+
+protected:
+    // Places a control in twips, as the dialog's design gives them.
+    static void place(QWidget *control, int left, int top, int width, int height);
+    bridge::ShockwaveFlash &movie() const { return m_movie; }
+
+private:
+    bridge::ShockwaveFlash &m_movie;
+};
+
+// The movie's text as a 16-bit integer; false when it is none.
+bool toInt16(const QString &text, short *value);
+
+} // namespace annotations

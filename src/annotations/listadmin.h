@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dialogbase.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace annotations {
+
+// The shared body of the two managers: the list of pages as the movie holds
+// them, the selected row's text, and the delete buttons.
+class ListAdmin : public DialogBase
+{
+    Q_OBJECT
+public:
+    QLabel *Label1 = nullptr;
+    QListWidget *List1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+
+protected:
+    struct Names
+    {
+        QString objectName, caption, heading;
+        QString counter, page; // the movie's paths; page takes the row
+        QString deleteLabel, deleteAllLabel; // the movie's labels
+        int widthTwips, heightTwips;
+    };
+    ListAdmin(const Names &names, bridge::ShockwaveFlash &movie, QWidget *owner);
+    // Fills the list from the movie, in its order.
+    void load();
+    // Buttons that need a selected row.
+    virtual void setRowButtonsEnabled(bool enabled);
+
+private:
+    void rowClicked();
+    void deleteRow();
+    void deleteAll();
+
+    Names m_names;
+};
+
+} // namespace annotations

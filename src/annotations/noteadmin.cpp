@@ -1,0 +1,46 @@
+#include "noteadmin.h"
+
+#include "bridge/shockwaveflash.h"
+#include "notecontent.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace annotations {
+
+NoteAdmin::NoteAdmin(bridge::ShockwaveFlash &movie, QWidget *owner)
+    : ListAdmin({QStringLiteral("noteAdmin"), QStringLiteral("註解管理員"),
+                 QStringLiteral("現有註解"), QStringLiteral("/EBookNote.counter"),
+                 QStringLiteral("/EBookNote/notes:%1.page"), QStringLiteral("deleteNote"),
+                 QStringLiteral("deleteAllNote"), 3870, 3015},
+                movie, owner)
+{
+    move(150, 229); // left 2250, top 3435 twips
+    Command1 = new QPushButton(QStringLiteral("顯示"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    place(Command1, 2400, 390, 1215, 375);
+    place(Command2, 2400, 900, 1215, 375);
+    place(Command3, 2400, 1410, 1215, 375);
+    connect(Command1, &QPushButton::clicked, this, &NoteAdmin::showNote);
+    load();
+}
+
+void NoteAdmin::setRowButtonsEnabled(bool enabled)
+{
+    ListAdmin::setRowButtonsEnabled(enabled);
+    if (Command1)
+        Command1->setEnabled(enabled);
+}
+
+void NoteAdmin::showNote()
+{
+    const int row = List1->currentRow();
+    if (row < 0)
+        return;
+    // The viewer belongs to the manager here, not to the main window.
+    NoteContent viewer(movie(), this);
+    viewer.open(short(row));
+    viewer.exec();
+}
+
+} // namespace annotations

@@ -1,0 +1,369 @@
+#include "annotations/addbookmark.h"
+#include "annotations/addnote.h"
+#include "annotations/annotationcommands.h"
+#include "annotations/bookmarkadmin.h"
+#include "annotations/noteadmin.h"
+#include "annotations/notecontent.h"
+#include "book/allbook.h"
+#include "book/bookmovie.h"
+#include "bridge/shockwaveflash.h"
+#include "common/modal.h"
+#include "movie/keycodes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using annotations::AnnotationCommands;
+
+class TestAnnotations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void addingABookmarkForEachSide_data();
+    void addingABookmarkForEachSide();
+    void sidesWithoutAPageOpenNothing();
+    void twentyBookmarksAreTheLimit();
+    void theBookmarkManagerDeletesTheRowItShows();
+    void deleteAllClosesTheManager();
+    void addingANote();
+    void theViewerShowsAndEditsThatSameNote();
+    void theManagerShowsNotesInItsOwnViewer();
+    void aViewNoteWithoutANumberOpensNothing();
+    void whatTheDialogsAddIsThereAtTheNextStart();
+
+private:
+    bridge::ShockwaveFlash &flash() { return *m_flash; }
+    QString get(const QString &path) { return m_flash->GetVariable(path); }
+    void openAt(int frame)
+    {
+        m_flash->player().keyPress(movie::keycode::Right);
+        m_flash->player().step(12);
+        auto *root = static_cast<book::BookMovie *>(m_flash->player().level(0));
+        if (frame != book::AllBook::firstSpread) {
+            root->allBook()->jumpTo(frame);
+            m_flash->player().step(12);
+        }
+    }
+    void addBookmarkDirect(int page)
+    {
+        m_flash->SetVariable(QStringLiteral("inputPage"), QString::number(page));
+        m_flash->SetVariable(QStringLiteral("inputContent"), QStringLiteral("t%1").arg(page));
+        m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
+    }
+    void addNoteDirect(int page, const QString &text)
+    {
+        m_flash->SetVariable(QStringLiteral("inputPage"), QString::number(page));
+        m_flash->SetVariable(QStringLiteral("inputContent"), text);
+        m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("addNote"));
+    }
+    // Runs `command`; whatever modal window opens is handed to `answer`.
+    QString runWithModal(const std::function<void()> &command,
+                         const std::function<void(QWidget *)> &answer)
+    {
+        QString seen;
+        testing::whenModal([&](QWidget *w) {
+            seen = w->objectName();
+            answer(w);
+        });
+        command();
+        QTest::qWait(20); // let an unused answerer give up its turn
+        return seen;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_owner;
+    bridge::ShockwaveFlash *m_flash = nullptr;
+    std::unique_ptr<AnnotationCommands> m_commands;
+};
+
+void TestAnnotations::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    book::registerBookRuntime();
+}
+
+void TestAnnotations::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_owner = std::make_unique<QWidget>();
+    m_owner->resize(800, 600);
+    m_flash = new bridge::ShockwaveFlash(m_owner.get());
+    m_flash->setClockRunning(false);
+    m_flash->player().setStoreDirectory(m_dir->filePath(QStringLiteral("stores")));
+    m_flash->setMovie(QStringLiteral(BOOK_MOVIE));
+    m_commands = std::make_unique<AnnotationCommands>(*m_flash, m_owner.get());
+    m_owner->show();
+}
+
+void TestAnnotations::cleanup()
+{
+    m_commands.reset();
+    m_owner.reset();
+}
+
+void TestAnnotations::addingABookmarkForEachSide_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("left") << 0 << "12";
+    QTest::newRow("right") << 1 << "13";
+    QTest::newRow("single") << 2 << "13";
+}
+
+void TestAnnotations::addingABookmarkForEachSide()
+{
+    QFETCH(int, side);
+    QFETCH(QString, page);
+    openAt(8); // pages 12 and 13
+    const auto command = side == 0 ? &AnnotationCommands::leftBookmark
+        : side == 1                ? &AnnotationCommands::rightBookmark
+                                   : &AnnotationCommands::addBookmark2;
+    const QString opened = runWithModal(
+        [&] { (m_commands.get()->*command)(); },
+        [&](QWidget *w) {
+            auto *dialog = qobject_cast<annotations::AddBookmark *>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("新增書籤"));
+            QCOMPARE(dialog->size(), QSize(333, 128));
+            QCOMPARE(dialog->Text1->text(), page);
+            QVERIFY(!dialog->Text1->isEnabled() && dialog->Text1->isReadOnly());
+            QCOMPARE(dialog->Text2->maxLength(), 20);
+            QCOMPARE(dialog->Label3->text(), QStringLiteral("(*  20 個字以內)"));
+            QTest::keyClicks(dialog->Text2,
+                             QStringLiteral("北斗七星的斗柄指向東方的時候就是春天了"));
+            QCOMPARE(dialog->Text2->text().size(), 20);
+            dialog->Command1->click();
+        });
+    QCOMPARE(opened, QStringLiteral("addBookmark"));
+    QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("1"));
+    QCOMPARE(get(QStringLiteral("/bookmarkList/page:0")), page);
+    QCOMPARE(get(QStringLiteral("/bookmarkList/markNote:0")),
+             QStringLiteral("北斗七星的斗柄指向東方的時候就是春天"));
+}
+
+void TestAnnotations::sidesWithoutAPageOpenNothing()
+{
+    openAt(book::AllBook::firstSpread); // display 1: the left page is the inside cover
+    QCOMPARE(runWithModal([&] { m_commands->leftBookmark(); }, [](QWidget *w) { w->close(); }),
+             QString());
+    QCOMPARE(runWithModal([&] { m_commands->leftNote(); }, [](QWidget *w) { w->close(); }),
+             QString());
+    auto *root = static_cast<book::BookMovie *>(m_flash->player().level(0));
+    root->allBook()->jumpTo(book::AllBook::lastSpread);
+    m_flash->player().step(12);
+    QCOMPARE(get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("49"));
+    QCOMPARE(runWithModal([&] { m_commands->rightBookmark(); }, [](QWidget *w) { w->close(); }),
+             QString());
+    QCOMPARE(runWithModal([&] { m_commands->rightNote(); }, [](QWidget *w) { w->close(); }),
+             QString());
+    // Cancel adds nothing.
+    QCOMPARE(runWithModal(
+                 [&] { m_commands->leftBookmark(); },
+                 [](QWidget *w) { static_cast<annotations::AddBookmark *>(w)->Command2->click(); }),
+             QStringLiteral("addBookmark"));
+    QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
+}
+
+void TestAnnotations::twentyBookmarksAreTheLimit()
+{
+    openAt(8);
+    for (int page = 1; page <= 19; ++page)
+        addBookmarkDirect(page + (page >= 12 ? 2 : 0)); // keep 12 and 13 free
+    QCOMPARE(runWithModal(
+                 [&] { m_commands->leftBookmark(); },
+                 [](QWidget *w) { static_cast<annotations::AddBookmark *>(w)->Command1->click(); }),
+             QStringLiteral("addBookmark"));
+    QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("20"));
+    for (auto command : {&AnnotationCommands::leftBookmark, &AnnotationCommands::rightBookmark,
+                         &AnnotationCommands::addBookmark2}) {
+        testing::SeenBox seen;
+        testing::answerBox(&seen, QMessageBox::Ok);
+        (m_commands.get()->*command)();
+        QVERIFY(seen.seen);
+        QCOMPARE(seen.text, QStringLiteral("書籤已滿，請先刪除再加"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seen.title, QStringLiteral("星河札記"));
+    }
+}
+
+void TestAnnotations::theBookmarkManagerDeletesTheRowItShows()
+{
+    for (int page : {30, 5, 12})
+        addBookmarkDirect(page);
+    runWithModal(
+        [&] { m_commands->bookmarkAdmin(); },
+        [&](QWidget *w) {
+            auto *admin = qobject_cast<annotations::BookmarkAdmin *>(w);
+            QVERIFY(admin);
+            QCOMPARE(admin->windowTitle(), QStringLiteral("書籤管理員"));
+            QCOMPARE(admin->Label1->text(), QStringLiteral("現有書 籤"));
+            QVERIFY(admin->Label1->font().bold());
+            QCOMPARE(admin->List1->count(), 3);
+            QCOMPARE(admin->List1->item(1)->text(), QStringLiteral("第 12 頁"));
+            QVERIFY(!admin->Command2->isEnabled());
+            QTest::mouseClick(admin->List1->viewport(), Qt::LeftButton, {},
+                              admin->List1->visualItemRect(admin->List1->item(1)).center());
+            QCOMPARE(admin->Text1->text(), QStringLiteral("第 12 頁"));
+            QVERIFY(admin->Command2->isEnabled());
+            admin->Command2->click();
+            QCOMPARE(admin->List1->count(), 2);
+            QCOMPARE(admin->Text1->text(), QString());
+            QVERIFY(!admin->Command2->isEnabled());
+            QCOMPARE(get(QStringLiteral("/bookmarkList/page:1")), QStringLiteral("30"));
+            for (int i = 0; i < 2; ++i) {
+                QTest::mouseClick(admin->List1->viewport(), Qt::LeftButton, {},
+                                  admin->List1->visualItemRect(admin->List1->item(0)).center());
+                admin->Command2->click();
+            }
+            QCOMPARE(admin->List1->count(), 0);
+            QVERIFY(!admin->Command2->isEnabled());
+            admin->close();
+        });
+    QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
+}
+
+void TestAnnotations::deleteAllClosesTheManager()
+{
+    addBookmarkDirect(4);
+    addBookmarkDirect(9);
+    bool stillOpen = true;
+    runWithModal([&] { m_commands->bookmarkAdmin(); },
+                 [&](QWidget *w) {
+                     auto *admin = static_cast<annotations::BookmarkAdmin *>(w);
+                     admin->Command3->click();
+                     stillOpen = admin->isVisible();
+                 });
+    QVERIFY(!stillOpen);
+    QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
+}
+
+void TestAnnotations::addingANote()
+{
+    openAt(8);
+    runWithModal([&] { m_commands->rightNote(); },
+                 [&](QWidget *w) {
+                     auto *dialog = qobject_cast<annotations::AddNote *>(w);
+                     QVERIFY(dialog);
+                     QCOMPARE(dialog->windowTitle(), QStringLiteral("新增註解"));
+                     QCOMPARE(dialog->size(), QSize(466, 177));
+                     QCOMPARE(dialog->Text1->text(), QStringLiteral("13"));
+                     QTest::keyClicks(dialog->Text2, QString(120, QChar(0x661f)));
+                     QCOMPARE(dialog->Text2->toPlainText().size(), 100);
+                     dialog->Command2->click(); // clears the text only
+                     QCOMPARE(dialog->Text2->toPlainText(), QString());
+                     QCOMPARE(dialog->Text1->text(), QStringLiteral("13"));
+                     QVERIFY(dialog->isVisible());
+                     QTest::keyClicks(dialog->Text2, QStringLiteral("天鵝座在銀河裡展翅"));
+                     dialog->Command1->click();
+                 });
+    QCOMPARE(get(QStringLiteral("/EBookNote.counter")), QStringLiteral("1"));
+    QCOMPARE(get(QStringLiteral("/EBookNote/notes:0.page")), QStringLiteral("13"));
+    QCOMPARE(get(QStringLiteral("/EBookNote/notes:0.content")),
+             QStringLiteral("天鵝座在銀河裡展翅"));
+}
+
+void TestAnnotations::theViewerShowsAndEditsThatSameNote()
+{
+    for (int page : {2, 9, 20, 31, 40})
+        addNoteDirect(page, QStringLiteral("note %1").arg(page));
+    runWithModal([&] { m_commands->viewNote(QStringLiteral("3")); },
+                 [&](QWidget *w) {
+                     auto *viewer = qobject_cast<annotations::NoteContent *>(w);
+                     QVERIFY(viewer);
+                     QCOMPARE(viewer->parentWidget(), m_owner.get());
+                     QCOMPARE(viewer->page, short(3));
+                     QCOMPARE(viewer->Text1->toPlainText(), QStringLiteral("note 31"));
+                     viewer->Text1->setPlainText(QString());
+                     viewer->Command1->click();
+                 });
+    QCOMPARE(get(QStringLiteral("/EBookNote.counter")), QStringLiteral("5"));
+    QCOMPARE(get(QStringLiteral("/EBookNote/notes:3.content")),
+             QString()); // kept, with an empty text
+    QCOMPARE(get(QStringLiteral("/EBookNote/notes:3.page")), QStringLiteral("31"));
+}
+
+void TestAnnotations::theManagerShowsNotesInItsOwnViewer()
+{
+    addNoteDirect(7, QStringLiteral("seven"));
+    addNoteDirect(3, QStringLiteral("three"));
+    runWithModal(
+        [&] { m_commands->noteAdmin(); },
+        [&](QWidget *w) {
+            auto *admin = qobject_cast<annotations::NoteAdmin *>(w);
+            QVERIFY(admin);
+            QCOMPARE(admin->windowTitle(), QStringLiteral("註解管理員"));
+            QCOMPARE(admin->pos(), QPoint(150, 229));
+            QVERIFY(!admin->Command1->isEnabled() && !admin->Command2->isEnabled());
+            QTest::mouseClick(admin->List1->viewport(), Qt::LeftButton, {},
+                              admin->List1->visualItemRect(admin->List1->item(1)).center());
+            QVERIFY(admin->Command1->isEnabled() && admin->Command2->isEnabled());
+            QString shown;
+            QWidget *owner = nullptr;
+            testing::whenModal([&](QWidget *v) {
+                auto *viewer = qobject_cast<annotations::NoteContent *>(v);
+                shown = viewer->Text1->toPlainText();
+                owner = viewer->parentWidget();
+                viewer->Text1->setPlainText(QStringLiteral("seven, edited"));
+                viewer->Command1->click();
+            });
+            admin->Command1->click();
+            QCOMPARE(shown, QStringLiteral("seven"));
+            QCOMPARE(owner, admin);
+            // Delete the last rows: both row buttons end disabled.
+            admin->Command2->click();
+            QTest::mouseClick(admin->List1->viewport(), Qt::LeftButton, {},
+                              admin->List1->visualItemRect(admin->List1->item(0)).center());
+            admin->Command2->click();
+            QCOMPARE(admin->List1->count(), 0);
+            QVERIFY(!admin->Command1->isEnabled() && !admin->Command2->isEnabled());
+            admin->close();
+        });
+    QCOMPARE(get(QStringLiteral("/EBookNote.counter")), QStringLiteral("0"));
+}
+
+void TestAnnotations::aViewNoteWithoutANumberOpensNothing()
+{
+    addNoteDirect(7, QStringLiteral("seven"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("viewNote with no note position")));
+    QCOMPARE(runWithModal([&] { m_commands->viewNote(QStringLiteral("first")); },
+                          [](QWidget *w) { w->close(); }),
+             QString());
+}
+
+void TestAnnotations::whatTheDialogsAddIsThereAtTheNextStart()
+{
+    openAt(8);
+    runWithModal([&] { m_commands->leftBookmark(); },
+                 [](QWidget *w) {
+                     auto *dialog = static_cast<annotations::AddBookmark *>(w);
+                     dialog->Text2->setText(QStringLiteral("獵戶座"));
+                     dialog->Command1->click();
+                 });
+    runWithModal([&] { m_commands->leftNote(); },
+                 [](QWidget *w) {
+                     auto *dialog = static_cast<annotations::AddNote *>(w);
+                     dialog->Text2->setPlainText(QStringLiteral("冬季的星空"));
+                     dialog->Command1->click();
+                 });
+    movie::Player next;
+    next.setStoreDirectory(m_dir->filePath(QStringLiteral("stores")));
+    QVERIFY(next.loadMovie(QStringLiteral(BOOK_MOVIE)));
+    QCOMPARE(next.getVariable(QStringLiteral("/bookmarkList/markNote:0")),
+             QStringLiteral("獵戶座"));
+    QCOMPARE(next.getVariable(QStringLiteral("/EBookNote/notes:0.content")),
+             QStringLiteral("冬季的星空"));
+    QCOMPARE(next.getVariable(QStringLiteral("/EBookNote/notes:0.page")), QStringLiteral("12"));
+}
+
+QTEST_MAIN(TestAnnotations)
+#include "tst_annotations.moc"
