@@ -1,0 +1,18 @@
+#pragma once
+
+#include "figurepainter.h"
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+namespace pagerender {
+
+// Figures drawn on star charts: constellations at their real places.
+class ChartFigures
+{
+public:
+    static QList<std::pair<QString, FigurePainter::Drawer>> drawers();
+};
+
+} // namespace pagerender
