@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "annotations/annotationcommands.h"
 #include "bookconfig.h"
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
@@ -98,8 +99,6 @@ void Form1::createPageMenus()
     leftSingle = item(singlePages, "leftSingle", QStringLiteral("左頁"));
     rightSingle = item(singlePages, "rightSingle", QStringLiteral("右頁"));
 
-    // The note and bookmark items are wired to their dialogs together with
-    // those dialogs; until then choosing one does nothing.
     Notes1 = menu(nullptr, "Notes1", QStringLiteral("Note"));
     addNotes1 = menu(Notes1, "addNotes1", QStringLiteral("新增註解"));
     leftNote = item(addNotes1, "leftNote", QStringLiteral("左頁"));
@@ -119,6 +118,24 @@ void Form1::createPageMenus()
     Bookmark2 = menu(nullptr, "Bookmark2", QStringLiteral("Bookmark"));
     addBookmark2 = item(Bookmark2, "addBookmark2", QStringLiteral("新增書籤"));
     bookmarkAdmin2 = item(Bookmark2, "bookmarkAdmin2", QStringLiteral("書籤管理"));
+
+    // The bookmark and note items open their dialogs over the book.
+    m_annotations = std::make_unique<annotations::AnnotationCommands>(*ShockwaveFlash1, this);
+    using Commands = annotations::AnnotationCommands;
+    const std::pair<QAction *, void (Commands::*)()> commands[] = {
+        {leftBookmark, &Commands::leftBookmark},   {rightBookmark, &Commands::rightBookmark},
+        {addBookmark2, &Commands::addBookmark2},   {bookmarkAdmin1, &Commands::bookmarkAdmin},
+        {bookmarkAdmin2, &Commands::bookmarkAdmin}, {leftNote, &Commands::leftNote},
+        {rightNote, &Commands::rightNote},         {addNotes2, &Commands::addNotes2},
+        {noteAdmin1, &Commands::noteAdmin},        {noteAdmin2, &Commands::noteAdmin},
+    };
+    for (const auto &[action, command] : commands)
+        connect(action, &QAction::triggered, this, [this, command = command] { (m_annotations.get()->*command)(); });
+}
+
+void Form1::viewNote(const QString &index)
+{
+    m_annotations->viewNote(index);
 }
 
 void Form1::runUntrapped(void (toolbar::ToolbarCommands::*command)())

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -22,6 +23,10 @@ namespace toolbar {
 class AsxToolbar;
 class ToolbarCommands;
 } // namespace toolbar
+
+namespace annotations {
+class AnnotationCommands;
+}
 
 namespace shell {
 
@@ -117,6 +122,7 @@ public:
     // Ends the program without the close query; a test replaces it.
     void quit() override;
     void fatal(const QString &what) override;
+    void viewNote(const QString &index) override;
 
     // Host of the toolbar's commands.
     void popupMenu(toolbar::PageMenu menu) override;
@@ -147,6 +153,7 @@ private:
     QPointer<help::helpForm> m_help;
     bridge::MovieCommandDispatcher *m_dispatcher = nullptr;
     toolbar::ToolbarCommands *m_toolbarCommands = nullptr;
+    std::unique_ptr<annotations::AnnotationCommands> m_annotations;
     bool m_inResizeRule = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;
