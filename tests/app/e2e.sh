@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Opens the book under Xvfb with openbox and checks what a reader sees:
+# the movie written to TEMP (over a stale longer file), a maximised window
+# titled with the book's name showing its cover, the toolbar after the cover
+# opens, the right-click menu, and the sound setting stored when the reader
+# answers Yes to the close question.
+set -euo pipefail
+app=$1
+movie=$2
+work=$(mktemp -d)
+display=:$((90 + RANDOM % 9))
+export DISPLAY=$display
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$HOME"
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    import -display "$display" -window root "$work/fail.png" 2>/dev/null && cp "$work/fail.png" /tmp/e2e-fail.png || true
+    exit 1
+}
+
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# A stale, longer file where the movie goes.
+head -c $(( $(stat -c %s "$movie") + 4096 )) /dev/zero > "$work/B19980712007"
+TEMP="$work/" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^星河札記$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled 星河札記"
+sleep 1
+cmp -s "$movie" "$work/B19980712007" || fail "the movie file differs from the embedded movie"
+
+# Maximised: about the whole screen.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -ge 1200 ] && [ "$HEIGHT" -ge 700 ] || fail "window is ${WIDTH}x${HEIGHT}, not maximised"
+
+# The closed cover: the right half of the book is the cover picture, the
+# left half the stage background; the toolbar is hidden.
+import -display "$display" -window root "$work/cover.png"
+colours=$(convert "$work/cover.png" -crop 400x400+700+200 -format %k info:)
+[ "$colours" -gt 50 ] || fail "the cover area shows $colours colours"
+
+# Right-click: the book's own small menu.
+xdotool mousemove --window "$window" 640 400
+xdotool click 3
+sleep 0.7
+import -display "$display" -window root "$work/menu.png"
+changed=$(compare -metric AE -fuzz 5% "$work/cover.png" "$work/menu.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 500 ] || fail "no menu appeared on the right click ($changed pixels changed)"
+xdotool key Escape
+sleep 0.3
+
+# Opening the cover brings the toolbar after the turn.
+xdotool key --window "$window" Right
+sleep 2.2
+import -display "$display" -window root "$work/open.png"
+before=$(convert "$work/cover.png" -crop 300x30+5+25 -format '%[fx:mean]' info:)
+after=$(convert "$work/open.png" -crop 300x30+5+25 -format '%[fx:mean]' info:)
+awk -v a="$after" -v b="$before" 'BEGIN { exit !(a - b > 0.2) }' || fail "no toolbar after the cover opened ($before, $after)"
+
+# Close: answer No first (nothing stored), then Yes.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key alt+F4
+sleep 0.8
+xdotool search --onlyvisible --name '^離開電子書' >/dev/null || fail "no close question"
+xdotool key n
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the book closed although the answer was No"
+[ ! -f "$XDG_CONFIG_HOME/tarquel/registry.hive" ] || ! grep -q soundOn "$XDG_CONFIG_HOME/tarquel/registry.hive" \
+    || fail "soundOn was stored although the answer was No"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key alt+F4
+sleep 0.8
+box=$(xdotool search --onlyvisible --name '^離開電子書' | head -1 || true)
+[ -n "$box" ] || fail "no close question"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key y
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the book did not close after Yes"
+grep -q '"soundOn"' "$XDG_CONFIG_HOME/tarquel/registry.hive" || fail "soundOn not stored in the hive"
+echo "e2e: all checks passed"
