@@ -40,6 +40,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 struct PageRefs
 {
     QStringList images, links, anchors;
+    QHash<QString, QSize> sizes; // as the page gives them
 };
 
 PageRefs refsOf(const QTextDocument *document)
@@ -48,8 +49,11 @@ PageRefs refsOf(const QTextDocument *document)
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat())
-                refs.images << format.toImageFormat().name();
+            if (format.isImageFormat()) {
+                const QTextImageFormat image = format.toImageFormat();
+                refs.images << image.name();
+                refs.sizes.insert(image.name(), QSize(qRound(image.width()), qRound(image.height())));
+            }
             if (format.isAnchor()) {
                 if (!format.anchorHref().isEmpty())
                     refs.links << format.anchorHref();
@@ -259,9 +263,15 @@ void TestHelp::theBookPagesAreComplete()
     for (const QString &image : refs.images) {
         const QUrl url = base.resolved(QUrl(image));
         QVERIFY2(url.isLocalFile(), qPrintable(image));
+        // The toolbar's own button pictures are copied in beside the pages.
+        QString file = url.toLocalFile();
+        if (image.startsWith(QLatin1String("help/icons/")))
+            file = QStringLiteral(TOOLBAR_ICONS_DIR "/") + QFileInfo(file).fileName();
         // Drawn as the page shows it: SVG pictures go through the image plugin.
-        QImage picture(url.toLocalFile());
+        const QImage picture(file);
         QVERIFY2(!picture.isNull(), qPrintable(image));
+        const auto size = refs.sizes.value(image);
+        QVERIFY2(size == picture.size(), qPrintable(image)); // shown at its own size, never blurred
     }
     for (const QString &link : refs.links) {
         const QUrl url = base.resolved(QUrl(link));
