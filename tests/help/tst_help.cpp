@@ -52,7 +52,8 @@ PageRefs refsOf(const QTextDocument *document)
             if (format.isImageFormat()) {
                 const QTextImageFormat image = format.toImageFormat();
                 refs.images << image.name();
-                refs.sizes.insert(image.name(), QSize(qRound(image.width()), qRound(image.height())));
+                refs.sizes.insert(image.name(),
+                                  QSize(qRound(image.width()), qRound(image.height())));
             }
             if (format.isAnchor()) {
                 if (!format.anchorHref().isEmpty())
