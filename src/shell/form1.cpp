@@ -51,6 +51,8 @@ Form1::Form1(QWidget *parent)
 
     ShockwaveFlash1 = new bridge::ShockwaveFlash(this);
     placeTwips(ShockwaveFlash1, 0, -100, 11405, 8500);
+    // Keys go to the book: the arrows turn its pages from the start.
+    setFocusProxy(ShockwaveFlash1);
 
     asxToolbar1 = new toolbar::AsxToolbar(this);
     asxToolbar1->setObjectName(QStringLiteral("asxToolbar1"));
