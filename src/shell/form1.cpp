@@ -59,6 +59,8 @@ Form1::Form1(QWidget *parent)
     asxToolbar1->move(0, 0);
     asxToolbar1->resize(twips::toPixels(8295), twips::toPixels(570));
     asxToolbar1->raise();
+    // Hidden from the start: nothing the book opens at start shows it.
+    asxToolbar1->hide();
 
     Tarquel = new QMenu(QStringLiteral("Tarquel"), this);
     Tarquel->setObjectName(QStringLiteral("Tarquel"));

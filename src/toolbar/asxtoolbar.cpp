@@ -100,7 +100,7 @@ QSize AsxToolbar::sizeHint() const
 
 void AsxToolbar::setHeight(int twips)
 {
-    m_heightTwips = twips;
+    m_heightTwips = qMax(0, twips);
     resize(width(), qMax(0, qRound(twips / double(twipsPerPixel))));
 }
 

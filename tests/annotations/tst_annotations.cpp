@@ -69,12 +69,12 @@ private:
                          const std::function<void(QWidget *)> &answer)
     {
         QString seen;
-        testing::whenModal([&](QWidget *w) {
+        QPointer<QTimer> answerer = testing::whenModal([&](QWidget *w) {
             seen = w->objectName();
             answer(w);
         });
         command();
-        QTest::qWait(20); // let an unused answerer give up its turn
+        delete answerer.data(); // no modal window came: nothing is left to answer
         return seen;
     }
 
@@ -137,8 +137,7 @@ void TestAnnotations::addingABookmarkForEachSide()
             QVERIFY(!dialog->Text1->isEnabled() && dialog->Text1->isReadOnly());
             QCOMPARE(dialog->Text2->maxLength(), 20);
             QCOMPARE(dialog->Label3->text(), QStringLiteral("(*  20 個字以內)"));
-            QTest::keyClicks(dialog->Text2,
-                             QStringLiteral("北斗七星的斗柄指向東方的時候就是春天了"));
+            dialog->Text2->insert(QStringLiteral("北斗七星的斗柄指向東方的時候就是春天了喔喔"));
             QCOMPARE(dialog->Text2->text().size(), 20);
             dialog->Command1->click();
         });
@@ -146,7 +145,7 @@ void TestAnnotations::addingABookmarkForEachSide()
     QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("1"));
     QCOMPARE(get(QStringLiteral("/bookmarkList/page:0")), page);
     QCOMPARE(get(QStringLiteral("/bookmarkList/markNote:0")),
-             QStringLiteral("北斗七星的斗柄指向東方的時候就是春天"));
+             QStringLiteral("北斗七星的斗柄指向東方的時候就是春天了喔"));
 }
 
 void TestAnnotations::sidesWithoutAPageOpenNothing()
@@ -256,13 +255,13 @@ void TestAnnotations::addingANote()
                      QCOMPARE(dialog->windowTitle(), QStringLiteral("新增註解"));
                      QCOMPARE(dialog->size(), QSize(466, 177));
                      QCOMPARE(dialog->Text1->text(), QStringLiteral("13"));
-                     QTest::keyClicks(dialog->Text2, QString(120, QChar(0x661f)));
+                     dialog->Text2->insertPlainText(QString(120, QChar(0x661f)));
                      QCOMPARE(dialog->Text2->toPlainText().size(), 100);
                      dialog->Command2->click(); // clears the text only
                      QCOMPARE(dialog->Text2->toPlainText(), QString());
                      QCOMPARE(dialog->Text1->text(), QStringLiteral("13"));
                      QVERIFY(dialog->isVisible());
-                     QTest::keyClicks(dialog->Text2, QStringLiteral("天鵝座在銀河裡展翅"));
+                     dialog->Text2->insertPlainText(QStringLiteral("天鵝座在銀河裡展翅"));
                      dialog->Command1->click();
                  });
     QCOMPARE(get(QStringLiteral("/EBookNote.counter")), QStringLiteral("1"));

@@ -10,8 +10,9 @@
 namespace testing {
 
 // Runs `answer` on the next modal window once it is up (a message box, a
-// dialog), from inside its own event loop. Gives up after about two seconds.
-inline void whenModal(std::function<void(QWidget *)> answer)
+// dialog), from inside its own event loop. Gives up after about two seconds;
+// deleting the returned timer gives up at once.
+inline QTimer *whenModal(std::function<void(QWidget *)> answer)
 {
     auto *timer = new QTimer;
     auto tries = std::make_shared<int>(0);
@@ -27,6 +28,7 @@ inline void whenModal(std::function<void(QWidget *)> answer)
         }
     });
     timer->start(5);
+    return timer;
 }
 
 // What a message box showed, and the button it was answered with.

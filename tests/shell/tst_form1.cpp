@@ -156,7 +156,7 @@ void TestForm1::startUpRunsItsStepsInOrder()
         = QCoreApplication::applicationDirPath() + QStringLiteral("/Review/man.hsm");
     QCOMPARE(probeLog,
              (QStringList {
-                 QStringLiteral("frame 1 hooked=1 toolbarHidden=0"),
+                 QStringLiteral("frame 1 hooked=1 toolbarHidden=1"),
                  QStringLiteral("set soundOn=none hooked=1 toolbarHidden=1"),
                  QStringLiteral("set animationFile=%1 hooked=1 toolbarHidden=1").arg(presenter),
                  QStringLiteral("label mute"),

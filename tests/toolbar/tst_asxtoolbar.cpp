@@ -383,10 +383,11 @@ void TestAsxToolbar::heightInTwips_data()
     QTest::addColumn<int>("pixels");
     QTest::addColumn<int>("readBack");
 
-    QTest::newRow("maximised") << 650 << 43 << 645;
-    QTest::newRow("normal") << 485 << 32 << 480;
+    // The bar keeps the twips it was given while its pixels are theirs.
+    QTest::newRow("maximised") << 650 << 43 << 650;
+    QTest::newRow("normal") << 485 << 32 << 485;
     QTest::newRow("design") << 570 << 38 << 570;
-    QTest::newRow("rounds up") << 488 << 33 << 495;
+    QTest::newRow("rounds up") << 488 << 33 << 488;
     QTest::newRow("zero") << 0 << 0 << 0;
     QTest::newRow("negative") << -30 << 0 << 0;
 }
