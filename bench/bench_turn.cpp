@@ -1,0 +1,136 @@
+// The frame time of a page turn painted at 1920 x 1080, as the player widget
+// paints it: the whole stage into a full-screen image, at phases spread over
+// the turn, on the real book's pages. Reports the median and the 99th
+// percentile of single frames.
+#include "book/allbook.h"
+#include "book/bookmovie.h"
+#include "movie/keycodes.h"
+#include "movie/player.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+struct Book
+{
+    QTemporaryDir dir;
+    movie::Player player;
+    bool ok = false;
+    Book()
+    {
+        book::registerBookRuntime();
+        player.setStoreDirectory(dir.filePath(QStringLiteral("stores")));
+        ok = player.loadMovie(QStringLiteral(BOOK_MOVIE));
+        if (!ok)
+            return;
+        player.keyPress(movie::keycode::Right); // open the cover
+        player.step(12);
+    }
+    book::AllBook *allBook() { return static_cast<book::BookMovie *>(player.level(0))->allBook(); }
+};
+
+void turnFrames(benchmark::State &state)
+{
+    Book book;
+    if (!book.ok) {
+        state.SkipWithError("the book movie does not load");
+        return;
+    }
+    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        QPainter painter(&screen);
+        book.player.paint(painter, QSizeF(screen.size()));
+    };
+    paint(); // decode the open spread once, as the reader's first look does
+    book.player.runIdleJobs();
+    std::vector<double> frames;
+    int spread = 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.allBook()->jumpTo(spread);
+        book.player.drain();
+        spread = spread >= 25 ? 3 : spread + 1;
+        state.ResumeTiming();
+        // Eight logical frames, each painted four times between ticks (as a
+        // 30 to 60 Hz display would) while the logic advances at 8 per second.
+        for (int tick = 0; tick < 7; ++tick) {
+            for (int sub = 0; sub < 4; ++sub) {
+                QElapsedTimer t;
+                t.start();
+                paint();
+                frames.push_back(t.nsecsElapsed() / 1e6);
+            }
+            book.player.step();
+        }
+        state.PauseTiming();
+        book.player.step(3);
+        book.player.runIdleJobs(); // the neighbours are made ready between turns
+        state.ResumeTiming();
+    }
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+        state.counters["frame_median_ms"] = frames[frames.size() / 2];
+        state.counters["frame_p99_ms"]
+            = frames[std::min(frames.size() - 1, size_t(frames.size() * 0.99))];
+        state.counters["frames"] = double(frames.size());
+    }
+}
+BENCHMARK(turnFrames)->Unit(benchmark::kMillisecond)->Iterations(46);
+
+// The single view at its largest zoom step, scrolled by the held button one
+// step per frame from the top of the page to its foot and back, painted at
+// 1920 x 1080 after every step.
+void scrollFrames(benchmark::State &state)
+{
+    Book book;
+    if (!book.ok) {
+        state.SkipWithError("the book movie does not load");
+        return;
+    }
+    book.player.callLabel(QStringLiteral("/"), QStringLiteral("singleRight"));
+    for (int i = 0; i < 3; ++i)
+        book.player.callLabel(QStringLiteral("/"), QStringLiteral("singleZoomIn"));
+    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        QPainter painter(&screen);
+        book.player.paint(painter, QSizeF(screen.size()));
+    };
+    paint();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        for (int code : {movie::keycode::Down, movie::keycode::Up}) {
+            for (int i = 0; i < 6; ++i) {
+                book.player.keyPress(code);
+                QElapsedTimer t;
+                t.start();
+                paint();
+                frames.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+        state.counters["frame_median_ms"] = frames[frames.size() / 2];
+        state.counters["frame_p99_ms"] = frames[std::min(frames.size() - 1, size_t(frames.size() * 0.99))];
+    }
+}
+BENCHMARK(scrollFrames)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
