@@ -5,6 +5,9 @@
 #include "shell/form1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QWindow>
 #include <exception>
 
 int main(int argc, char *argv[])
@@ -17,9 +20,18 @@ int main(int argc, char *argv[])
     book::registerBookRuntime();
 
     shell::Form1 form;
-    // The window is up before the book starts, so that whatever the book
-    // opens at start (the guide) opens over it.
+    // The window is up, at its full size, before the book starts, so that
+    // whatever the book opens at start (the guide) opens centred over it.
     form.showMaximized();
+    QElapsedTimer waited;
+    waited.start();
+    const auto atFullSize = [&form] {
+        const QScreen *screen = form.screen();
+        return form.windowHandle() && form.windowHandle()->isExposed() && screen
+               && form.width() >= screen->availableGeometry().width() * 9 / 10;
+    };
+    while (waited.elapsed() < 1000 && !atFullSize())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     try {
         form.load();
     } catch (const std::exception &e) {
