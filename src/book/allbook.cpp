@@ -14,7 +14,6 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -128,28 +127,17 @@ public:
         , m_right(right)
     {
         setHitArea(area);
-        onRollOver = [this] {
-            m_hover = true;
-        };
-        onRollOut = [this] {
-            m_hover = false;
-        };
     }
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
-        if (!m_hover)
+        if (!isHovered())
             return;
         const QRectF a = bounds();
         const qreal size = 34;
         const QPointF corner = m_right ? a.bottomRight() : a.bottomLeft();
         const qreal dx = m_right ? -size : size;
-        QPainterPath fold;
-        fold.moveTo(corner + QPointF(dx, 0));
-        fold.lineTo(corner + QPointF(dx, -size));
-        fold.lineTo(corner + QPointF(0, -size));
-        fold.closeSubpath();
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 45));
         painter.drawPolygon(
@@ -164,7 +152,6 @@ protected:
 
 private:
     bool m_right;
-    bool m_hover = false;
 };
 
 // The single-page button of a page: a small magnifier near the gutter.
@@ -176,18 +163,12 @@ public:
     {
         setPos(at.x(), at.y());
         setHitArea(QRectF(-9, -9, 18, 18));
-        onRollOver = [this] {
-            m_hover = true;
-        };
-        onRollOut = [this] {
-            m_hover = false;
-        };
     }
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
-        const QColor ink = m_hover ? QColor(0xb0, 0x7a, 0x12) : QColor(0x8a, 0x78, 0x5a, 170);
+        const QColor ink = isHovered() ? QColor(0xb0, 0x7a, 0x12) : QColor(0x8a, 0x78, 0x5a, 170);
         painter.setPen(QPen(ink, 1.6));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QPointF(-1.5, -1.5), 4.6, 4.6);
@@ -195,7 +176,6 @@ protected:
     }
 
 private:
-    bool m_hover = false;
 };
 
 // An invisible button over a closed cover.

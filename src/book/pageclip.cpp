@@ -16,18 +16,12 @@ public:
         : Clip(name)
     {
         setHitArea(area);
-        onRollOver = [this] {
-            m_hover = true;
-        };
-        onRollOut = [this] {
-            m_hover = false;
-        };
     }
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
-        if (!m_hover)
+        if (!isHovered())
             return;
         const QRectF r = bounds();
         painter.setPen(Qt::NoPen);
@@ -36,7 +30,6 @@ protected:
     }
 
 private:
-    bool m_hover = false;
 };
 
 } // namespace

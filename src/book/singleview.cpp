@@ -30,19 +30,13 @@ public:
         , m_glyph(glyph)
     {
         setHitArea(QRectF(-14, -14, 28, 28));
-        onRollOver = [this] {
-            m_hover = true;
-        };
-        onRollOut = [this] {
-            m_hover = false;
-        };
     }
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
         painter.setPen(QPen(QColor(0x8c, 0x64, 0x1e), 1));
-        painter.setBrush(m_hover ? QColor(0xf4, 0xd4, 0x84) : QColor(0xe9, 0xc4, 0x6a, 225));
+        painter.setBrush(isHovered() ? QColor(0xf4, 0xd4, 0x84) : QColor(0xe9, 0xc4, 0x6a, 225));
         painter.drawEllipse(QPointF(0, 0), 13, 13);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0x1a, 0x26, 0x46));
@@ -58,7 +52,6 @@ protected:
 
 private:
     Glyph m_glyph;
-    bool m_hover = false;
 };
 
 } // namespace

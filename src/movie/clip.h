@@ -122,6 +122,8 @@ public:
     void setHitArea(const QRectF &area) { m_hitArea = area; }
     virtual bool isButton() const;
     bool isEnabled() const { return m_enabled; }
+    // True while the pointer is over this button (set by the player).
+    bool isHovered() const { return m_hovered; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     virtual bool hitTest(const QPointF &local) const { return m_hitArea.contains(local); }
 
@@ -173,6 +175,7 @@ private:
     qreal m_x = 0, m_y = 0, m_xscale = 100, m_yscale = 100, m_alpha = 100;
     bool m_visible = true;
     bool m_enabled = true;
+    bool m_hovered = false;
     int m_frame = 1;
     int m_totalFrames = 1;
     bool m_playing = false;

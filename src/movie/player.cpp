@@ -413,11 +413,15 @@ void Player::pointerMove(const QPointF &stagePos)
         m_hover = over;
         if (old && isAlive(old)) {
             auto *clip = const_cast<Clip *>(old);
+            clip->m_hovered = false;
             if (clip->onRollOut)
                 clip->onRollOut();
         }
-        if (over && over->onRollOver)
-            over->onRollOver();
+        if (over) {
+            over->m_hovered = true;
+            if (over->onRollOver)
+                over->onRollOver();
+        }
         drain();
         emit changed();
     }
