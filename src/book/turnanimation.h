@@ -42,6 +42,7 @@ public:
     void start(int from, int to);
     // How far the turn has come, 0 to 1, between frames included.
     double progress(double phase) const;
+    bool paintsBetweenFrames() const override { return isPlaying() && currentFrame() >= 2; }
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &context) const override;

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,7 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     m_animationTimer.setTimerType(Qt::PreciseTimer);
     m_animationTimer.setInterval(8);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] {
-        if (m_player.hasPlayingClips())
+        if (m_player.paintsBetweenFrames())
             update();
         else
             m_animationTimer.stop();
@@ -142,8 +144,11 @@ void ShockwaveFlash::setHeight(int twips)
 void ShockwaveFlash::onChanged()
 {
     update();
-    if (m_player.hasPlayingClips() && !m_animationTimer.isActive())
-        m_animationTimer.start();
+    if (!m_animationTimer.isActive() && m_player.paintsBetweenFrames()) {
+        // As often as the screen shows a new picture.
+        const qreal rate = screen() ? screen()->refreshRate() : 60;
+        m_animationTimer.start(std::max(4, int(1000 / std::max<qreal>(rate, 1))));
+    }
 }
 
 QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const

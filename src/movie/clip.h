@@ -114,6 +114,9 @@ public:
     QTransform localTransform() const;
     QTransform stageTransform() const; // this clip's coordinates to its level's stage
     void paint(QPainter &painter, const PaintContext &context) const;
+    // True while the clip draws something new between the movie's frames
+    // (a page turn does; a frame-by-frame animation does not).
+    virtual bool paintsBetweenFrames() const { return false; }
     // Own bounds in local coordinates, for _width/_height and hit tests.
     virtual QRectF bounds() const { return m_hitArea; }
 

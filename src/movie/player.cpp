@@ -373,6 +373,14 @@ bool Player::hasPlayingClips() const
                        [](Clip *c) { return c->isPlaying() && c->totalFrames() > 1; });
 }
 
+bool Player::paintsBetweenFrames() const
+{
+    std::vector<Clip *> clips;
+    for (const auto &[number, lvl] : m_levels)
+        collect(lvl.root.get(), clips);
+    return std::any_of(clips.begin(), clips.end(), [](Clip *c) { return c->paintsBetweenFrames() && c->isShownOnStage(); });
+}
+
 namespace {
 
 Clip *findButton(Clip *clip, const QPointF &stagePos)

@@ -87,6 +87,9 @@ public:
     void step(int frames = 1) { m_clock.step(frames); }
     void advanceTime(double ms) { m_clock.advance(ms); }
     bool hasPlayingClips() const;
+    // True while any clip on stage paints between frames: the view then
+    // repaints at the display's rate.
+    bool paintsBetweenFrames() const;
     // Progress from the last frame toward the next, 0 to 1, for painting.
     double framePhase() const;
 
