@@ -44,9 +44,13 @@ void turnFrames(benchmark::State &state)
         return;
     }
     QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    // As the player widget paints: the stage into a frame, then the frame
+    // onto the screen's image.
+    QImage frame(screen.size(), QImage::Format_RGB32);
     auto paint = [&] {
+        book.player.paintInto(frame, QSizeF(screen.size()));
         QPainter painter(&screen);
-        book.player.paint(painter, QSizeF(screen.size()));
+        painter.drawImage(0, 0, frame);
     };
     paint(); // decode the open spread once, as the reader's first look does
     book.player.runIdleJobs();
@@ -84,6 +88,25 @@ void turnFrames(benchmark::State &state)
 }
 BENCHMARK(turnFrames)->Unit(benchmark::kMillisecond)->Iterations(46);
 
+// An open spread with nothing moving, for comparison: the cost of the
+// stage itself.
+void stillFrames(benchmark::State &state)
+{
+    Book book;
+    if (!book.ok) {
+        state.SkipWithError("the book movie does not load");
+        return;
+    }
+    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(screen.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        book.player.paintInto(frame, QSizeF(screen.size()));
+        QPainter painter(&screen);
+        painter.drawImage(0, 0, frame);
+    }
+}
+BENCHMARK(stillFrames)->Unit(benchmark::kMillisecond);
+
 // The single view at its largest zoom step, scrolled by the held button one
 // step per frame from the top of the page to its foot and back, painted at
 // 1920 x 1080 after every step.
@@ -98,9 +121,11 @@ void scrollFrames(benchmark::State &state)
     for (int i = 0; i < 3; ++i)
         book.player.callLabel(QStringLiteral("/"), QStringLiteral("singleZoomIn"));
     QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(screen.size(), QImage::Format_RGB32);
     auto paint = [&] {
+        book.player.paintInto(frame, QSizeF(screen.size()));
         QPainter painter(&screen);
-        book.player.paint(painter, QSizeF(screen.size()));
+        painter.drawImage(0, 0, frame);
     };
     paint();
     std::vector<double> frames;
@@ -118,7 +143,8 @@ void scrollFrames(benchmark::State &state)
     std::sort(frames.begin(), frames.end());
     if (!frames.empty()) {
         state.counters["frame_median_ms"] = frames[frames.size() / 2];
-        state.counters["frame_p99_ms"] = frames[std::min(frames.size() - 1, size_t(frames.size() * 0.99))];
+        state.counters["frame_p99_ms"]
+            = frames[std::min(frames.size() - 1, size_t(frames.size() * 0.99))];
     }
 }
 BENCHMARK(scrollFrames)->Unit(benchmark::kMillisecond)->Iterations(40);

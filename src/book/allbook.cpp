@@ -4,6 +4,7 @@
 #include "geometry.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
+#include "movie/paintcache.h"
 #include "movie/player.h"
 #include "movie/textclip.h"
 #include "notebutton.h"
@@ -44,21 +45,26 @@ protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
         const QRectF r = geometry::bookArea;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 70));
-        painter.drawRoundedRect(r.translated(3, 4), 8, 8);
-        QLinearGradient board(r.topLeft(), r.bottomLeft());
-        board.setColorAt(0, QColor(0x1e, 0x2b, 0x4d));
-        board.setColorAt(1, QColor(0x14, 0x1d, 0x36));
-        painter.setBrush(board);
-        painter.drawRoundedRect(r, 8, 8);
-        // The gutter where the two halves of the cover meet.
-        QLinearGradient gutter(geometry::spineX - 9, 0, geometry::spineX + 9, 0);
-        gutter.setColorAt(0, QColor(0, 0, 0, 0));
-        gutter.setColorAt(0.5, QColor(0, 0, 0, 90));
-        gutter.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(QRectF(geometry::spineX - 9, r.top(), 18, r.height()), gutter);
+        m_art.draw(painter, r.adjusted(0, 0, 4, 5), [r](QPainter &p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 70));
+            p.drawRoundedRect(r.translated(3, 4), 8, 8);
+            QLinearGradient board(r.topLeft(), r.bottomLeft());
+            board.setColorAt(0, QColor(0x1e, 0x2b, 0x4d));
+            board.setColorAt(1, QColor(0x14, 0x1d, 0x36));
+            p.setBrush(board);
+            p.drawRoundedRect(r, 8, 8);
+            // The gutter where the two halves of the cover meet.
+            QLinearGradient gutter(geometry::spineX - 9, 0, geometry::spineX + 9, 0);
+            gutter.setColorAt(0, QColor(0, 0, 0, 0));
+            gutter.setColorAt(0.5, QColor(0, 0, 0, 90));
+            gutter.setColorAt(1, QColor(0, 0, 0, 0));
+            p.fillRect(QRectF(geometry::spineX - 9, r.top(), 18, r.height()), gutter);
+        });
     }
+
+private:
+    movie::PaintCache m_art;
 };
 
 // A page of a spread: on load it tells the book which page lies on its side.
@@ -97,6 +103,7 @@ protected:
 private:
     BookMovie &m_root;
     bool m_left;
+    movie::PaintCache m_shade;
 };
 
 // A page-number label: a clip holding the text field `page`.

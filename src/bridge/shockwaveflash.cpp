@@ -158,8 +158,14 @@ QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const
 
 void ShockwaveFlash::paintEvent(QPaintEvent *)
 {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_frame.size() != pixels)
+        m_frame = QImage(pixels, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(ratio);
+    m_player.paintInto(m_frame, QSizeF(size()));
     QPainter painter(this);
-    m_player.paint(painter, QSizeF(size()));
+    painter.drawImage(QPointF(0, 0), m_frame);
     // The start-up benchmark: once the movie's first frame is painted, say
     // so and end at once.
     static const bool quitAfterFirstPaint

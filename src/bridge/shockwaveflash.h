@@ -2,6 +2,7 @@
 
 #include "movie/player.h"
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -69,6 +70,7 @@ private:
     QTimer m_animationTimer;
     bool m_clockWanted = true;
     QMenu *m_contextMenu = nullptr;
+    QImage m_frame; // the stage as last painted, put on the widget in one piece
     int m_widthTwips = -1;
     int m_heightTwips = -1;
 };

@@ -8,14 +8,6 @@ ImageCache::ImageCache(qint64 budgetBytes)
     : m_budget(budgetBytes)
 { }
 
-QSize ImageCache::bucket(const QSize &size)
-{
-    auto up = [](int v) {
-        return v <= 0 ? 0 : ((v + 15) / 16) * 16;
-    };
-    return {up(size.width()), up(size.height())};
-}
-
 QString ImageCache::keyOf(const QString &path, const QSize &size)
 {
     return path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
@@ -48,12 +40,11 @@ QImage ImageCache::decode(const QString &path, const QSize &size)
 
 bool ImageCache::contains(const QString &path, const QSize &size) const
 {
-    return m_index.contains(keyOf(path, bucket(size)));
+    return m_index.contains(keyOf(path, size));
 }
 
-QImage ImageCache::image(const QString &path, const QSize &requested)
+QImage ImageCache::image(const QString &path, const QSize &size)
 {
-    const QSize size = bucket(requested);
     const QString key = keyOf(path, size);
     auto found = m_index.find(key);
     if (found != m_index.end()) {

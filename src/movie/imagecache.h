@@ -9,8 +9,9 @@
 namespace movie {
 
 // Decoded images kept by (asset, size), least recently used dropped first
-// once the budget in bytes is spent. Pages are decoded at the size they are
-// drawn, so a full-screen book holds a few spreads, never the whole book.
+// once the budget in bytes is spent. Pages are decoded at exactly the size
+// they are drawn, so they go to the screen pixel for pixel, and a
+// full-screen book holds a few spreads, never the whole book.
 class ImageCache
 {
 public:
@@ -23,10 +24,6 @@ public:
     qint64 bytesUsed() const { return m_used; }
     int count() const { return int(m_entries.size()); }
     void clear();
-
-    // Decoded sizes are rounded up to a step so small window changes reuse
-    // what is cached.
-    static QSize bucket(const QSize &size);
 
 private:
     struct Entry

@@ -1,5 +1,6 @@
 #include "imageclip.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
 
@@ -19,15 +20,39 @@ QSize ImageClip::deviceSize(const QPainter &painter, const QRectF &rect)
     return {int(std::ceil(device.width())), int(std::ceil(device.height()))};
 }
 
+void ImageClip::drawImage(QPainter &painter, const QRectF &rect, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale) {
+        painter.drawImage(rect, image);
+        return;
+    }
+    const QRectF target = device.mapRect(rect);
+    if (std::abs(target.width() - image.width()) > 1.0
+        || std::abs(target.height() - image.height()) > 1.0) {
+        painter.drawImage(rect, image);
+        return;
+    }
+    // Device pixels, in the painter's logical units of its paint device.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage pixels = image;
+    pixels.setDevicePixelRatio(ratio);
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.drawImage(QPointF(std::round(target.left()) / ratio, std::round(target.top()) / ratio),
+                      pixels);
+    painter.restore();
+}
+
 void ImageClip::paintContent(QPainter &painter, const PaintContext &) const
 {
     if (!m_file || m_asset.isEmpty())
         return;
     const QRectF rect(QPointF(0, 0), m_size);
     m_lastDeviceSize = deviceSize(painter, rect);
-    const QImage image = m_file->image(m_asset, m_lastDeviceSize);
-    if (!image.isNull())
-        painter.drawImage(rect, image);
+    drawImage(painter, rect, m_file->image(m_asset, m_lastDeviceSize));
 }
 
 } // namespace movie

@@ -22,6 +22,10 @@ public:
 
     // The pixel size this image needs under a painter's device transform.
     static QSize deviceSize(const QPainter &painter, const QRectF &rect);
+    // Draws an image decoded at deviceSize() into a rectangle: pixel for
+    // pixel where the painter only scales and moves, which keeps it crisp
+    // and spares the filtering.
+    static void drawImage(QPainter &painter, const QRectF &rect, const QImage &image);
     // The pixel size it was last drawn at (empty before the first paint).
     QSize lastDeviceSize() const { return m_lastDeviceSize; }
 

@@ -6,6 +6,9 @@
 
 #include <QDesktopServices>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace movie {
@@ -378,7 +381,8 @@ bool Player::paintsBetweenFrames() const
     std::vector<Clip *> clips;
     for (const auto &[number, lvl] : m_levels)
         collect(lvl.root.get(), clips);
-    return std::any_of(clips.begin(), clips.end(), [](Clip *c) { return c->paintsBetweenFrames() && c->isShownOnStage(); });
+    return std::any_of(clips.begin(), clips.end(),
+                       [](Clip *c) { return c->paintsBetweenFrames() && c->isShownOnStage(); });
 }
 
 namespace {
@@ -526,6 +530,25 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
     paint(painter, QSizeF(size));
     painter.end();
     return image;
+}
+
+void Player::paintInto(QImage &frame, const QSizeF &viewport)
+{
+    auto paintFrame = [&] {
+        QPainter painter(&frame);
+        paint(painter, viewport);
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
+        paintFrame();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        paintFrame();
+        done.release();
+    });
+    done.acquire();
 }
 
 void Player::setGlobalVolume(int volume)

@@ -130,6 +130,11 @@ public:
     QTransform showAllTransform(const QSizeF &viewport) const;
     void paint(QPainter &painter, const QSizeF &viewport);
     QImage renderImage(const QSize &size, qreal devicePixelRatio = 1);
+    // Paints the stage into `frame` (whose device pixel ratio it keeps) on a
+    // worker thread while the caller waits. The raster engine then draws each
+    // fill in one piece instead of splitting it across threads, which for a
+    // full stage costs more in hand-overs than it saves.
+    void paintInto(QImage &frame, const QSizeF &viewport);
 
     // Sound: the global volume (0 to 100) and the sound output.
     int globalVolume() const { return m_volume; }
