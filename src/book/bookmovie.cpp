@@ -770,10 +770,8 @@ void BookMovie::paintStageBackground(QPainter &painter, const QRectF &area) cons
     const QRectF stage
         = QRectF(QPointF(0, 0), m_player.stageSize()).translated(-m_allBook->x(), -m_allBook->y());
     painter.fillRect(stage, m_player.backgroundColor());
-    const QImage background
-        = m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage));
-    if (!background.isNull())
-        painter.drawImage(stage, background);
+    movie::ImageClip::drawImage(
+        painter, stage, m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage)));
     painter.restore();
 }
 
@@ -906,10 +904,8 @@ void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) con
         prefetchNeighbours();
     }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());
-    const QImage background
-        = m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage));
-    if (!background.isNull())
-        painter.drawImage(stage, background);
+    movie::ImageClip::drawImage(
+        painter, stage, m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage)));
 }
 
 void registerBookRuntime()

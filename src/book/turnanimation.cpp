@@ -285,17 +285,17 @@ void TurnAnimation::paintCover(QPainter &painter, double t) const
                       coverImage(painter, true, frontCover), pageImage(painter, 0, backCover));
         break;
     case Kind::CloseFront:
-        painter.drawImage(rightPage, pageImage(painter, 1, rightPage));
+        movie::ImageClip::drawImage(painter, rightPage, pageImage(painter, 1, rightPage));
         paintHardTurn(painter, backCover, frontCover, spine, t, pageImage(painter, 0, backCover),
                       coverImage(painter, true, frontCover));
         break;
     case Kind::CloseBack:
-        painter.drawImage(leftPage, pageImage(painter, last - 1, leftPage));
+        movie::ImageClip::drawImage(painter, leftPage, pageImage(painter, last - 1, leftPage));
         paintHardTurn(painter, frontCover, backCover, spine, t,
                       pageImage(painter, last, frontCover), coverImage(painter, false, backCover));
         break;
     case Kind::OpenBack:
-        painter.drawImage(leftPage, pageImage(painter, last - 1, leftPage));
+        movie::ImageClip::drawImage(painter, leftPage, pageImage(painter, last - 1, leftPage));
         paintHardTurn(painter, backCover, frontCover, spine, t,
                       coverImage(painter, false, backCover), pageImage(painter, last, frontCover));
         break;
