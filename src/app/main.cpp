@@ -9,9 +9,19 @@
 #include <QScreen>
 #include <QWindow>
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // Page pictures come and go in large buffers: keep them out of the heap
+    // (so freed ones go back to the system at once) and keep the heap to few
+    // arenas, so the painting worker threads do not each hold their own.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_ARENA_MAX, 2);
+#endif
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
@@ -28,7 +38,7 @@ int main(int argc, char *argv[])
     const auto atFullSize = [&form] {
         const QScreen *screen = form.screen();
         return form.windowHandle() && form.windowHandle()->isExposed() && screen
-               && form.width() >= screen->availableGeometry().width() * 9 / 10;
+            && form.width() >= screen->availableGeometry().width() * 9 / 10;
     };
     while (waited.elapsed() < 1000 && !atFullSize())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

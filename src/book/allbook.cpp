@@ -114,7 +114,7 @@ public:
         : Clip(name)
     {
         m_text = attachNew<movie::TextClip>(1, QStringLiteral("page"), QRectF(-40, -9, 80, 16),
-                                            movie::TextClip::bookFont(10), QColor(0x6a, 0x58, 0x3c),
+                                            movie::TextClip::numberFont(10), QColor(0x6a, 0x58, 0x3c),
                                             Qt::AlignCenter);
         setPos(centreX, 534);
     }

@@ -2,6 +2,7 @@
 
 #include "allbook.h"
 #include "bookconfig.h"
+#include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
@@ -771,7 +772,8 @@ void BookMovie::paintStageBackground(QPainter &painter, const QRectF &area) cons
         = QRectF(QPointF(0, 0), m_player.stageSize()).translated(-m_allBook->x(), -m_allBook->y());
     painter.fillRect(stage, m_player.backgroundColor());
     movie::ImageClip::drawImage(
-        painter, stage, m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage)));
+        painter, stage,
+        m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage)));
     painter.restore();
 }
 
@@ -901,11 +903,19 @@ void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) con
     const double scale = painter.deviceTransform().m11();
     if (std::abs(scale - m_deviceScale) > 1e-3) {
         m_deviceScale = scale;
+        // Room for the spread, the one it turns to, their neighbours, the
+        // covers and the background at this size.
+        const double page
+            = m_manifest.pageSize.width() * m_manifest.pageSize.height() * scale * scale * 4;
+        const double stage
+            = m_player.stageSize().width() * m_player.stageSize().height() * scale * scale * 4;
+        m_file->imageCache().setBudget(std::max<qint64>(40ll << 20, qint64(12 * page + stage)));
         prefetchNeighbours();
     }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());
     movie::ImageClip::drawImage(
-        painter, stage, m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage)));
+        painter, stage,
+        m_file->image(m_manifest.background, movie::ImageClip::deviceSize(painter, stage)));
 }
 
 void registerBookRuntime()

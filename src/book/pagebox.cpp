@@ -17,13 +17,15 @@ namespace {
 
 constexpr QRectF stripArea {0, 0, 800, 40};
 
-// A small button of the page bar: an arrow or a word on a gold plate.
+// A small button of the page bar: a gold plate with a minus, a plus or the
+// arrow that goes to the page.
 class BarButton : public movie::Clip
 {
 public:
-    BarButton(const QString &name, const QRectF &area, const QString &label)
+    enum Glyph { Minus, Plus, Go };
+    BarButton(const QString &name, const QRectF &area, Glyph glyph)
         : Clip(name)
-        , m_label(label)
+        , m_glyph(glyph)
     {
         setHitArea(area);
     }
@@ -33,15 +35,26 @@ protected:
     {
         const QRectF r = bounds();
         painter.setPen(QPen(QColor(0x8c, 0x64, 0x1e), 0.8));
-        painter.setBrush(QColor(0xe9, 0xc4, 0x6a));
+        painter.setBrush(isHovered() ? QColor(0xf4, 0xd4, 0x84) : QColor(0xe9, 0xc4, 0x6a));
         painter.drawRoundedRect(r, 3, 3);
-        painter.setPen(QColor(0x1a, 0x26, 0x46));
-        painter.setFont(movie::TextClip::bookFont(11, true));
-        painter.drawText(r, Qt::AlignCenter, m_label);
+        const QColor ink(0x1a, 0x26, 0x46);
+        const QPointF c = r.center();
+        painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+        if (m_glyph != Go)
+            painter.drawLine(c + QPointF(-4.5, 0), c + QPointF(4.5, 0));
+        if (m_glyph == Plus)
+            painter.drawLine(c + QPointF(0, -4.5), c + QPointF(0, 4.5));
+        if (m_glyph == Go) {
+            painter.drawLine(c + QPointF(-9, 0), c + QPointF(5, 0));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink);
+            painter.drawPolygon(
+                QPolygonF({c + QPointF(10, 0), c + QPointF(3, -6), c + QPointF(3, 6)}));
+        }
     }
 
 private:
-    QString m_label;
+    Glyph m_glyph;
 };
 
 } // namespace
@@ -54,7 +67,7 @@ PageBox::PageBox(BookMovie &root)
     setVariable(QStringLiteral("display"), QString());
 
     m_field = attachNew<movie::TextClip>(1, QStringLiteral("display_mc"), QRectF(22, -30, 40, 22),
-                                         movie::TextClip::bookFont(13), QColor(0x1a, 0x26, 0x46),
+                                         movie::TextClip::numberFont(13), QColor(0x1a, 0x26, 0x46),
                                          Qt::AlignCenter);
     m_field->bind(this, QStringLiteral("display"));
     m_field->setInput(true, 3);
@@ -67,11 +80,11 @@ PageBox::PageBox(BookMovie &root)
     };
 
     auto *down = attachNew<BarButton>(2, QStringLiteral("stepDown"), QRectF(0, -30, 19, 22),
-                                      QStringLiteral("−"));
+                                      BarButton::Minus);
     auto *up = attachNew<BarButton>(3, QStringLiteral("stepUp"), QRectF(65, -30, 19, 22),
-                                    QStringLiteral("+"));
-    auto *goButton = attachNew<BarButton>(4, QStringLiteral("go"), QRectF(88, -30, 44, 22),
-                                          QStringLiteral("前往"));
+                                    BarButton::Plus);
+    auto *goButton
+        = attachNew<BarButton>(4, QStringLiteral("go"), QRectF(88, -30, 44, 22), BarButton::Go);
     down->onPress = [this] {
         startStepping(-1);
     };

@@ -67,7 +67,7 @@ SingleView::SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
     m_holder = attachNew<movie::Clip>(1, QStringLiteral("current_page"));
     m_holder->setPos(pagePos.x(), pagePos.y());
     m_label = attachNew<movie::TextClip>(5, QStringLiteral("pageNumber"), QRectF(0, 0, 80, 16),
-                                         movie::TextClip::bookFont(10), QColor(0x5a, 0x4a, 0x32));
+                                         movie::TextClip::numberFont(10), QColor(0x5a, 0x4a, 0x32));
     m_label->setPos(17.95, 524);
     attachNew<RegionLine>(20, QStringLiteral("sregion1"))->setPos(140.5, 0);
     attachNew<RegionLine>(21, QStringLiteral("sregion2"))->setPos(266.5, 0);

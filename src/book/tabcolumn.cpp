@@ -49,7 +49,7 @@ TabSlot::TabSlot(BookMovie &root, const QString &name, bool left)
 {
     setHitArea(bounds());
     m_number = attachNew<movie::TextClip>(1, QStringLiteral("pageNumber"), bounds(),
-                                          movie::TextClip::bookFont(10, true),
+                                          movie::TextClip::numberFont(10),
                                           QColor(0x1a, 0x26, 0x46), Qt::AlignCenter);
     m_tip = attachNew<movie::Clip>(2, QStringLiteral("markNote"));
     m_tip->setPos(left ? tabWidth - 6 : -tipWidth - tabWidth + 6, -tabHeight / 2);

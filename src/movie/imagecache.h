@@ -15,7 +15,7 @@ namespace movie {
 class ImageCache
 {
 public:
-    explicit ImageCache(qint64 budgetBytes = 96ll * 1024 * 1024);
+    explicit ImageCache(qint64 budgetBytes = 40ll * 1024 * 1024);
 
     QImage image(const QString &path, const QSize &size);
     bool contains(const QString &path, const QSize &size) const;

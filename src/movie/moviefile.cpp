@@ -9,6 +9,9 @@
 #include <QJsonDocument>
 #include <QResource>
 #include <atomic>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace movie {
 
@@ -31,7 +34,13 @@ std::shared_ptr<MovieFile> MovieFile::open(const QString &path, QString *error)
     std::shared_ptr<MovieFile> file(new MovieFile);
     file->m_filePath = info.absoluteFilePath();
     file->m_root = QStringLiteral("/movie-%1").arg(nextRoot++);
-    if (!QResource::registerResource(file->m_filePath, file->m_root))
+    // Mapped by us, so that pages already decoded can be let go again.
+    file->m_file = std::make_unique<QFile>(file->m_filePath);
+    if (!file->m_file->open(QIODevice::ReadOnly))
+        return fail(file->m_file->errorString());
+    file->m_size = file->m_file->size();
+    file->m_data = file->m_file->map(0, file->m_size);
+    if (!file->m_data || !QResource::registerResource(file->m_data, file->m_root))
         return fail(QStringLiteral("not a movie file"));
     file->m_cache = std::make_unique<ImageCache>();
 
@@ -52,8 +61,10 @@ MovieFile::~MovieFile()
 {
     if (m_cache)
         m_cache->clear();
-    if (!m_root.isEmpty())
-        QResource::unregisterResource(m_filePath, m_root);
+    if (m_data) {
+        QResource::unregisterResource(m_data, m_root);
+        m_file->unmap(m_data);
+    }
 }
 
 QString MovieFile::kind() const
@@ -95,14 +106,28 @@ QImage MovieFile::image(const QString &name, const QSize &size) const
     const QString path = assetPath(name);
     if (path.isEmpty())
         return {};
-    return m_cache->image(path, size);
+    const bool decode = !m_cache->contains(path, size);
+    QImage image = m_cache->image(path, size);
+    if (decode)
+        releaseReadPages();
+    return image;
+}
+
+void MovieFile::releaseReadPages() const
+{
+#ifdef Q_OS_LINUX
+    if (m_data)
+        madvise(m_data, size_t(m_size), MADV_DONTNEED);
+#endif
 }
 
 void MovieFile::prefetch(const QString &name, const QSize &size) const
 {
     const QString path = assetPath(name);
-    if (!path.isEmpty() && !m_cache->contains(path, size))
+    if (!path.isEmpty() && !m_cache->contains(path, size)) {
         m_cache->image(path, size);
+        releaseReadPages();
+    }
 }
 
 } // namespace movie

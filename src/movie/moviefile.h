@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QSize>
@@ -39,12 +40,18 @@ public:
     // Starts decoding an image at a size ahead of its use.
     void prefetch(const QString &name, const QSize &size) const;
     ImageCache &imageCache() const { return *m_cache; }
+    // Lets the system drop the file's pages from memory once what was read
+    // from them is decoded; they come back from the page cache when needed.
+    void releaseReadPages() const;
 
 private:
     MovieFile() = default;
 
     QString m_filePath;
     QString m_root;
+    std::unique_ptr<QFile> m_file;
+    uchar *m_data = nullptr;
+    qint64 m_size = 0;
     QJsonObject m_manifest;
     std::unique_ptr<ImageCache> m_cache;
 };

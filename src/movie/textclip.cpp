@@ -88,6 +88,16 @@ void TextClip::keyInput(int keyCode, const QString &typed)
     setText(current);
 }
 
+QFont TextClip::numberFont(qreal pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Serif"), QStringLiteral("Liberation Serif"),
+                      QStringLiteral("serif")});
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 Value TextClip::get(const QString &name) const
 {
     if (name == QLatin1String("text"))

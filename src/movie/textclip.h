@@ -40,6 +40,9 @@ public:
 
     // The serif face the book is set in, at a size in stage units.
     static QFont bookFont(qreal pixelSize, bool bold = false);
+    // For numbers only (page labels, the page box, tabs): a small Latin face,
+    // so the large CJK face is not loaded just to draw digits.
+    static QFont numberFont(qreal pixelSize);
 
 protected:
     void paintContent(QPainter &painter, const PaintContext &context) const override;

@@ -22,6 +22,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QResource>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #include <cmath>
 #include <exception>
 
@@ -127,14 +132,15 @@ void Form1::createPageMenus()
     m_annotations = std::make_unique<annotations::AnnotationCommands>(*ShockwaveFlash1, this);
     using Commands = annotations::AnnotationCommands;
     const std::pair<QAction *, void (Commands::*)()> commands[] = {
-        {leftBookmark, &Commands::leftBookmark},   {rightBookmark, &Commands::rightBookmark},
-        {addBookmark2, &Commands::addBookmark2},   {bookmarkAdmin1, &Commands::bookmarkAdmin},
+        {leftBookmark, &Commands::leftBookmark},    {rightBookmark, &Commands::rightBookmark},
+        {addBookmark2, &Commands::addBookmark2},    {bookmarkAdmin1, &Commands::bookmarkAdmin},
         {bookmarkAdmin2, &Commands::bookmarkAdmin}, {leftNote, &Commands::leftNote},
-        {rightNote, &Commands::rightNote},         {addNotes2, &Commands::addNotes2},
-        {noteAdmin1, &Commands::noteAdmin},        {noteAdmin2, &Commands::noteAdmin},
+        {rightNote, &Commands::rightNote},          {addNotes2, &Commands::addNotes2},
+        {noteAdmin1, &Commands::noteAdmin},         {noteAdmin2, &Commands::noteAdmin},
     };
     for (const auto &[action, command] : commands)
-        connect(action, &QAction::triggered, this, [this, command = command] { (m_annotations.get()->*command)(); });
+        connect(action, &QAction::triggered, this,
+                [this, command = command] { (m_annotations.get()->*command)(); });
 }
 
 void Form1::viewNote(const QString &index)
@@ -184,10 +190,10 @@ QString Form1::presenterPath()
 
 QByteArray Form1::bookMovieResource()
 {
-    QFile resource(QStringLiteral(":/CUSTOM/101"));
-    if (!resource.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/CUSTOM/101"));
+    if (!resource.isValid())
         fail(QStringLiteral("The book's movie is missing from the program."));
-    return resource.readAll();
+    return resource.uncompressedData();
 }
 
 void Form1::writeMovieFile(const QString &path)
@@ -196,7 +202,15 @@ void Form1::writeMovieFile(const QString &path)
         if (!QFile::remove(path))
             fail(QStringLiteral("The old movie file %1 cannot be deleted.").arg(path));
     }
-    const QByteArray bytes = bookMovieResource();
+    const QResource resource(QStringLiteral(":/CUSTOM/101"));
+    if (!resource.isValid())
+        fail(QStringLiteral("The book's movie is missing from the program."));
+    // The movie is stored as it is: written straight from the program's own
+    // pages, with no copy in memory.
+    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                  qsizetype(resource.size()))
+        : resource.uncompressedData();
     // Created afresh and exclusively: a link planted at the path after the
     // delete makes this fail instead of writing wherever the link points.
     QFile file(path);
@@ -207,6 +221,16 @@ void Form1::writeMovieFile(const QString &path)
         fail(QStringLiteral("The movie file %1 cannot be written: %2")
                  .arg(path, file.errorString()));
     file.close();
+#ifdef Q_OS_LINUX
+    // Those pages are not needed again while the book runs.
+    if (resource.compressionAlgorithm() == QResource::NoCompression) {
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        const quintptr begin = (quintptr(resource.data()) + page - 1) & ~(page - 1);
+        const quintptr end = (quintptr(resource.data()) + quintptr(resource.size())) & ~(page - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+    }
+#endif
 }
 
 void Form1::load()
