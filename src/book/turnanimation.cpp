@@ -7,11 +7,7 @@
 #include "movie/player.h"
 #include "pagebox.h"
 #include "pageclip.h"
-#if __has_include("pagecurl.h")
 #include "pagecurl.h"
-#else
-#include "pageflipfallback.h"
-#endif
 
 #include <QPainter>
 #include <algorithm>
