@@ -89,21 +89,21 @@ protected:
     void paintContent(QPainter &painter, const movie::PaintContext &context) const override
     {
         PageClip::paintContent(painter, context);
-        // The page curves into the gutter.
+        // The page curves into the gutter; one shading per side serves every page.
+        static movie::PaintCache shades[2];
         const QSizeF s = size();
-        QLinearGradient shade(m_left ? QPointF(s.width(), 0) : QPointF(0, 0),
-                              m_left ? QPointF(s.width() - 28, 0) : QPointF(28, 0));
-        shade.setColorAt(0, QColor(0, 0, 0, 60));
-        shade.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(m_left ? QRectF(s.width() - 28, 0, 28, s.height())
-                                : QRectF(0, 0, 28, s.height()),
-                         shade);
+        const QRectF band = m_left ? QRectF(s.width() - 28, 0, 28, s.height()) : QRectF(0, 0, 28, s.height());
+        shades[m_left ? 0 : 1].draw(painter, band, [band, left = m_left](QPainter &p) {
+            QLinearGradient shade(left ? band.topRight() : band.topLeft(), left ? band.topLeft() : band.topRight());
+            shade.setColorAt(0, QColor(0, 0, 0, 60));
+            shade.setColorAt(1, QColor(0, 0, 0, 0));
+            p.fillRect(band, shade);
+        });
     }
 
 private:
     BookMovie &m_root;
     bool m_left;
-    movie::PaintCache m_shade;
 };
 
 // A page-number label: a clip holding the text field `page`.

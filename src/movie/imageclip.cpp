@@ -37,12 +37,13 @@ void ImageClip::drawImage(QPainter &painter, const QRectF &rect, const QImage &i
     }
     // Device pixels, in the painter's logical units of its paint device.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage pixels = image;
-    pixels.setDevicePixelRatio(ratio);
     painter.save();
     painter.setWorldTransform(QTransform());
-    painter.drawImage(QPointF(std::round(target.left()) / ratio, std::round(target.top()) / ratio),
-                      pixels);
+    const QPointF at(std::round(target.left()) / ratio, std::round(target.top()) / ratio);
+    if (ratio == 1.0)
+        painter.drawImage(at, image);
+    else
+        painter.drawImage(QRectF(at, QSizeF(image.size()) / ratio), image);
     painter.restore();
 }
 
