@@ -1,5 +1,7 @@
 #include "pagecurl.h"
 
+#include "movie/imageclip.h"
+
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -182,7 +184,7 @@ void drawFlat(QPainter &painter, const QRectF &rect, const QImage &image)
     if (image.isNull())
         painter.fillRect(rect, paperColour);
     else
-        painter.drawImage(rect, image);
+        movie::ImageClip::drawImage(painter, rect, image); // pixel for pixel where it can
 }
 
 // A picture laid into `rect`, moved by `placement`, shown only inside
@@ -200,6 +202,8 @@ void drawClipped(QPainter &painter, const QPainterPath &area, const QImage &imag
     painter.setTransform(placement, true);
     if (image.isNull())
         painter.fillRect(rect, paperColour);
+    else if (placement.isIdentity())
+        movie::ImageClip::drawImage(painter, rect, image);
     else
         painter.drawImage(rect, image);
     painter.restore();
@@ -404,9 +408,15 @@ void drawFlatAround(QPainter &painter, const QRectF &page, const QImage &image,
         return fold->point.x() - (y - fold->point.y()) * fold->normal.y() / fold->normal.x();
     };
     constexpr int bands = 64;
+    // Band edges on whole device rows, so that no row is drawn by two bands
+    // or by none, whichever way the page itself is put down.
+    const QTransform device = painter.deviceTransform();
+    auto onRow = [&](double y) {
+        return device.m22() == 0 ? y : (std::round(y * device.m22() + device.dy()) - device.dy()) / device.m22();
+    };
     double y0 = page.top();
     for (int k = 1; k <= bands; ++k) {
-        const double y1 = k == bands ? page.bottom() : page.top() + page.height() * k / bands;
+        const double y1 = k == bands ? page.bottom() : onRow(page.top() + page.height() * k / bands);
         double left = page.left();
         double right = page.right();
         if (fold) {
@@ -428,7 +438,13 @@ void drawFlatAround(QPainter &painter, const QRectF &page, const QImage &image,
             if (to - from <= 0)
                 continue;
             painter.save();
-            painter.setClipRect(QRectF(QPointF(from, y0), QPointF(to, y1)), Qt::IntersectClip);
+            // At the page's own edges the picture is its own limit: a clip
+            // there could only shave off part of its outermost pixels.
+            const double l = from <= page.left() ? page.left() - 2 : from;
+            const double r = to >= page.right() ? page.right() + 2 : to;
+            const double t = y0 <= page.top() ? page.top() - 2 : y0;
+            const double b = y1 >= page.bottom() ? page.bottom() + 2 : y1;
+            painter.setClipRect(QRectF(QPointF(l, t), QPointF(r, b)), Qt::IntersectClip);
             drawFlat(painter, page, image);
             painter.restore();
         }

@@ -1,4 +1,5 @@
 #include "book/pagecurl.h"
+#include "movie/imageclip.h"
 
 #include <QtTest>
 #include <cmath>
@@ -269,11 +270,12 @@ void TestPageCurl::softTurnAtRestAndLandedIsFlat()
     {
         QPainter p(&expected.image);
         Canvas::place(p);
+        // Pages lie flat as the book draws them.
         if (t <= 0) {
-            p.drawImage(other, stay);
-            p.drawImage(turning, front);
+            movie::ImageClip::drawImage(p, other, stay);
+            movie::ImageClip::drawImage(p, turning, front);
         } else {
-            p.drawImage(other, back); // the stay page wholly covered
+            movie::ImageClip::drawImage(p, other, back); // the stay page wholly covered
         }
     }
     QCOMPARE(canvas.image, expected.image);
@@ -302,8 +304,8 @@ void TestPageCurl::softTurnLeavesTheRestAsItWas()
     {
         QPainter p(&expected.image);
         Canvas::place(p);
-        p.drawImage(other, stay);
-        p.drawImage(turning, front);
+        movie::ImageClip::drawImage(p, other, stay);
+        movie::ImageClip::drawImage(p, turning, front);
     }
     // A third of the way the leaf is still far from the spine: the stay page
     // and the front next to the spine are exactly as drawn flat.
