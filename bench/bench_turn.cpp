@@ -1,7 +1,8 @@
 // The frame time of a page turn painted at 1920 x 1080, as the player widget
 // paints it: the whole stage into a full-screen image, at phases spread over
 // the turn, on the real book's pages. Reports the median and the 99th
-// percentile of single frames.
+// percentile of single frames. With BENCH_SLOW set, every frame over 8 ms
+// is named by its tick and repaint, to tell where the slow ones fall.
 #include "book/allbook.h"
 #include "book/bookmovie.h"
 #include "movie/keycodes.h"
@@ -70,6 +71,8 @@ void turnFrames(benchmark::State &state)
                 t.start();
                 paint();
                 frames.push_back(t.nsecsElapsed() / 1e6);
+                if (qEnvironmentVariableIsSet("BENCH_SLOW") && frames.back() > 8)
+                    fprintf(stderr, "slow: tick %d sub %d %.1f ms\n", tick, sub, frames.back());
             }
             book.player.step();
         }
