@@ -61,6 +61,7 @@ private slots:
     void aLeftTabTurnsBack();
     void noteButtonsShowForPagesWithNotes();
     void renderedSpreadShowsTabsAndNoteButtons();
+    void midTurnTheLeafCoversPartOfTheRightPage();
 
 private:
     void openBook()
@@ -482,6 +483,34 @@ void TestAllBook::renderedSpreadShowsTabsAndNoteButtons()
                               .map(QPointF(190, 260))
                               .toPoint();
     QCOMPARE(image.pixelColor(pageAt).red(), 13 * 5);
+}
+
+void TestAllBook::midTurnTheLeafCoversPartOfTheRightPage()
+{
+    openBook();
+    m_book->turnTo(8); // pages 12 and 13
+    m_book->player.keyPress(movie::keycode::Right);
+    m_book->player.step(3); // halfway through the eight frames
+    const QImage image = m_book->player.renderImage(QSize(800, 600));
+    // The fixture's pages are plain colours: red is five times the page.
+    QSet<int> right, left;
+    const QRectF rightPage = book()->stageTransform().mapRect(QRectF(405.6, 7.5, 377, 535));
+    const QRectF leftPage = book()->stageTransform().mapRect(QRectF(14.2, 7.5, 377, 535));
+    for (int x = int(rightPage.left()) + 30; x < int(rightPage.right()) - 2; x += 4)
+        right << image.pixelColor(x, int(rightPage.center().y())).red() / 5;
+    for (int x = int(leftPage.left()) + 30; x < int(leftPage.right()) - 30; x += 4)
+        left << image.pixelColor(x, int(leftPage.center().y())).red() / 5;
+    // The old right page still lies flat near the spine, the new one shows
+    // where the leaf has lifted, and the leaf's back (the new left page) has
+    // not yet covered all of the old left page.
+    QVERIFY2(right.contains(13) && right.contains(15), qPrintable(QString::number(right.size())));
+    QVERIFY(left.contains(12));
+    m_book->settle();
+    const QImage landed = m_book->player.renderImage(QSize(800, 600));
+    QCOMPARE(landed.pixelColor(int(leftPage.center().x()), int(leftPage.center().y())).red(),
+             14 * 5);
+    QCOMPARE(landed.pixelColor(int(rightPage.center().x()), int(rightPage.center().y())).red(),
+             15 * 5);
 }
 
 QTEST_MAIN(TestAllBook)
