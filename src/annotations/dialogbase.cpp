@@ -1,5 +1,8 @@
 #include "dialogbase.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 #include <cmath>
 #include <limits>
 
@@ -28,6 +31,23 @@ DialogBase::DialogBase(const QString &objectName, const QString &caption, int wi
 void DialogBase::place(QWidget *control, int left, int top, int width, int height)
 {
     control->setGeometry(pixels(left), pixels(top), pixels(width), pixels(height));
+}
+
+QLineEdit *DialogBase::lockedPageField(int page)
+{
+    auto *field = control<QLineEdit>("Text1", 1395, 150, 855, 330, QString::number(page));
+    field->setEnabled(false);
+    field->setReadOnly(true);
+    return field;
+}
+
+QLabel *DialogBase::heading(const QString &text)
+{
+    auto *label = control<QLabel>("Label1", 120, 60, 2000, 300, text);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
 }
 
 bool toInt16(const QString &text, short *value)

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace bridge {
@@ -23,6 +25,19 @@ public:
 protected:
     // Places a control in twips, as the dialog's design gives them.
     static void place(QWidget *control, int left, int top, int width, int height);
+    // Makes a control of the dialog under its design name, placed in twips.
+    template<class Control, class... Args>
+    Control *control(const char *name, int left, int top, int width, int height, Args &&...args)
+    {
+        auto *c = new Control(std::forward<Args>(args)..., this);
+        c->setObjectName(QLatin1String(name));
+        place(c, left, top, width, height);
+        return c;
+    }
+    // The page the dialog is for: shown, but not for the reader to change.
+    QLineEdit *lockedPageField(int page);
+    // The bold heading over a list or a note.
+    QLabel *heading(const QString &text);
     bridge::ShockwaveFlash &movie() const { return m_movie; }
 
 private:

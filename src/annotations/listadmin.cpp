@@ -13,23 +13,13 @@ ListAdmin::ListAdmin(const Names &names, bridge::ShockwaveFlash &movie, QWidget 
     : DialogBase(names.objectName, names.caption, names.widthTwips, names.heightTwips, movie, owner)
     , m_names(names)
 {
-    Label1 = new QLabel(names.heading, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
-    place(Label1, 120, 60, 2000, 300);
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    place(List1, 120, 390, 2160, 2010);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
+    Label1 = heading(names.heading);
+    List1 = control<QListWidget>("List1", 120, 390, 2160, 2010);
+    Text1 = control<QLineEdit>("Text1", 120, 2460, 2160, 330);
     Text1->setReadOnly(true);
-    place(Text1, 120, 2460, 2160, 330);
-    Command2 = new QPushButton(QStringLiteral("刪除"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("全部刪除"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
+    // The subclasses place the buttons beside the list.
+    Command2 = control<QPushButton>("Command2", 0, 0, 0, 0, QStringLiteral("刪除"));
+    Command3 = control<QPushButton>("Command3", 0, 0, 0, 0, QStringLiteral("全部刪除"));
 
     connect(List1, &QListWidget::itemClicked, this, &ListAdmin::rowClicked);
     connect(Command2, &QPushButton::clicked, this, &ListAdmin::deleteRow);

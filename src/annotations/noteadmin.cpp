@@ -16,9 +16,7 @@ NoteAdmin::NoteAdmin(bridge::ShockwaveFlash &movie, QWidget *owner)
                 movie, owner)
 {
     move(150, 229); // left 2250, top 3435 twips
-    Command1 = new QPushButton(QStringLiteral("顯示"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    place(Command1, 2400, 390, 1215, 375);
+    Command1 = control<QPushButton>("Command1", 2400, 390, 1215, 375, QStringLiteral("顯示"));
     place(Command2, 2400, 900, 1215, 375);
     place(Command3, 2400, 1410, 1215, 375);
     connect(Command1, &QPushButton::clicked, this, &NoteAdmin::showNote);
