@@ -37,6 +37,20 @@ struct Book
     book::AllBook *allBook() { return static_cast<book::BookMovie *>(player.level(0))->allBook(); }
 };
 
+// A full-screen window's picture, painted as the player widget paints it:
+// the stage into a frame, then the frame onto the screen in one piece.
+struct Screen
+{
+    QImage image {1920, 1080, QImage::Format_ARGB32_Premultiplied};
+    QImage frame {image.size(), QImage::Format_RGB32};
+    void paint(movie::Player &player)
+    {
+        player.paintInto(frame, QSizeF(image.size()));
+        QPainter painter(&image);
+        painter.drawImage(0, 0, frame);
+    }
+};
+
 void turnFrames(benchmark::State &state)
 {
     Book book;
@@ -44,14 +58,9 @@ void turnFrames(benchmark::State &state)
         state.SkipWithError("the book movie does not load");
         return;
     }
-    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    // As the player widget paints: the stage into a frame, then the frame
-    // onto the screen's image.
-    QImage frame(screen.size(), QImage::Format_RGB32);
+    Screen screen;
     auto paint = [&] {
-        book.player.paintInto(frame, QSizeF(screen.size()));
-        QPainter painter(&screen);
-        painter.drawImage(0, 0, frame);
+        screen.paint(book.player);
     };
     paint(); // decode the open spread once, as the reader's first look does
     book.player.runIdleJobs();
@@ -100,13 +109,9 @@ void stillFrames(benchmark::State &state)
         state.SkipWithError("the book movie does not load");
         return;
     }
-    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    QImage frame(screen.size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        book.player.paintInto(frame, QSizeF(screen.size()));
-        QPainter painter(&screen);
-        painter.drawImage(0, 0, frame);
-    }
+    Screen screen;
+    for (auto _ : state)
+        screen.paint(book.player);
 }
 BENCHMARK(stillFrames)->Unit(benchmark::kMillisecond);
 
@@ -123,12 +128,9 @@ void scrollFrames(benchmark::State &state)
     book.player.callLabel(QStringLiteral("/"), QStringLiteral("singleRight"));
     for (int i = 0; i < 3; ++i)
         book.player.callLabel(QStringLiteral("/"), QStringLiteral("singleZoomIn"));
-    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    QImage frame(screen.size(), QImage::Format_RGB32);
+    Screen screen;
     auto paint = [&] {
-        book.player.paintInto(frame, QSizeF(screen.size()));
-        QPainter painter(&screen);
-        painter.drawImage(0, 0, frame);
+        screen.paint(book.player);
     };
     paint();
     std::vector<double> frames;

@@ -181,13 +181,11 @@ void TurnAnimation::lastFrameSteps()
         m_book.setRegionLinesVisible(m_root.kindOfMouse() == QLatin1String("1"));
         break;
     case Kind::CloseFront:
-        if (movie::Clip *cover = m_book.child(QStringLiteral("top_page")))
-            cover->show();
-        exchangeDepthsIfAbove();
-        hideCatcher();
-        break;
     case Kind::CloseBack:
-        if (movie::Clip *cover = m_book.child(QStringLiteral("bottom_page")))
+        // The closed book shows the cover it was closed onto.
+        if (movie::Clip *cover
+            = m_book.child(m_kind == Kind::CloseFront ? QStringLiteral("top_page")
+                                                      : QStringLiteral("bottom_page")))
             cover->show();
         exchangeDepthsIfAbove();
         hideCatcher();
