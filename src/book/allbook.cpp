@@ -92,9 +92,11 @@ protected:
         // The page curves into the gutter; one shading per side serves every page.
         static movie::PaintCache shades[2];
         const QSizeF s = size();
-        const QRectF band = m_left ? QRectF(s.width() - 28, 0, 28, s.height()) : QRectF(0, 0, 28, s.height());
+        const QRectF band
+            = m_left ? QRectF(s.width() - 28, 0, 28, s.height()) : QRectF(0, 0, 28, s.height());
         shades[m_left ? 0 : 1].draw(painter, band, [band, left = m_left](QPainter &p) {
-            QLinearGradient shade(left ? band.topRight() : band.topLeft(), left ? band.topLeft() : band.topRight());
+            QLinearGradient shade(left ? band.topRight() : band.topLeft(),
+                                  left ? band.topLeft() : band.topRight());
             shade.setColorAt(0, QColor(0, 0, 0, 60));
             shade.setColorAt(1, QColor(0, 0, 0, 0));
             p.fillRect(band, shade);
@@ -114,8 +116,8 @@ public:
         : Clip(name)
     {
         m_text = attachNew<movie::TextClip>(1, QStringLiteral("page"), QRectF(-40, -9, 80, 16),
-                                            movie::TextClip::numberFont(10), QColor(0x6a, 0x58, 0x3c),
-                                            Qt::AlignCenter);
+                                            movie::TextClip::numberFont(10),
+                                            QColor(0x6a, 0x58, 0x3c), Qt::AlignCenter);
         setPos(centreX, 534);
     }
     void setText(const QString &text) { m_text->setText(text); }
@@ -224,6 +226,9 @@ AllBook::AllBook(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
         auto cover = std::make_unique<movie::ImageClip>(
             QStringLiteral("top_page"), m_file, m_manifest.frontCover, m_manifest.coverSize);
         cover->setPos(geometry::frontCoverPos.x(), geometry::frontCoverPos.y());
+        // Made anew when the book comes back from its back cover: only the
+        // closed front cover shows it.
+        cover->setVisible(currentFrame() == 1);
         return cover;
     });
     placeOnFrames(1, frameCount, coverDepth + 1, [this] {
@@ -474,9 +479,12 @@ void AllBook::previous()
 
 void AllBook::openFrontCover()
 {
-    if (currentFrame() != 1)
+    if (currentFrame() != 1 || isTurning())
         return;
-    m_root.fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("mute"));
+    // The sound buttons show the sound as it is; opening the book changes it not.
+    m_root.fscommand(QStringLiteral("hsmok.Toolbar"),
+                     m_root.player().globalVolume() == 0 ? QStringLiteral("mute")
+                                                         : QStringLiteral("soundOn"));
     gotoAndStop(firstSpread);
     for (const char *name : {"shape", "top_page"}) {
         if (Clip *c = child(QString::fromLatin1(name)))
@@ -507,20 +515,31 @@ void AllBook::closeToBackCover()
     if (currentFrame() != lastSpread)
         return;
     m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
-    animation(TurnKind::CloseBack)->start(lastSpread, frameCount);
+    // The back cover's frame script closes menus and windows, which takes the
+    // click-catcher down: it runs first, so the turn's catcher stays up.
     gotoAndStop(frameCount);
+    animation(TurnKind::CloseBack)->start(lastSpread, frameCount);
     m_root.pageBar()->hide();
     m_root.fscommand(QStringLiteral("unloadSound"), QString());
 }
 
 void AllBook::reopenFromBackCover()
 {
-    if (currentFrame() != frameCount)
+    // Not while the book is still closing onto the cover.
+    if (currentFrame() != frameCount || isTurning())
         return;
     if (Clip *cover = child(QStringLiteral("bottom_page")))
         cover->hide();
     animation(TurnKind::OpenBack)->start(frameCount, lastSpread);
     m_root.setCurrentChapter(int(m_manifest.chapters.size()) - 1);
+}
+
+void AllBook::showCoversOfFrame()
+{
+    if (Clip *front = child(QStringLiteral("top_page")))
+        front->setVisible(currentFrame() == 1);
+    if (Clip *back = child(QStringLiteral("bottom_page")))
+        back->setVisible(currentFrame() == frameCount);
 }
 
 void AllBook::singlePage(bool left)

@@ -49,6 +49,8 @@ public:
     void closeToBackCover();
     void reopenFromBackCover();
     void singlePage(bool left);
+    // A closed book shows the cover it lies on, an open one neither.
+    void showCoversOfFrame();
 
     void setRegionLinesVisible(bool visible);
     bool regionLinesVisible() const;

@@ -319,6 +319,15 @@ void BookMovie::restoreSpread()
     showBookMark();
     showNote1();
     showNote2();
+    // The contents spread's own script clears tabs and note buttons when it
+    // runs, after this: they are drawn once more behind it.
+    m_player.defer(this, [this] {
+        if (!isSingleMode()) {
+            showBookMark();
+            showNote1();
+            showNote2();
+        }
+    });
     prefetchNeighbours();
 }
 
@@ -759,6 +768,8 @@ void BookMovie::followContentsLink(int page)
         setPageSelected(page);
         singleDetectPages();
         view->showPage(page);
+        showBookMark();
+        showSingleNote();
     }
     if (catcher)
         catcher->hide();

@@ -107,9 +107,8 @@ void PageBox::onLoad()
         setDisplay(AllBook::pageBoxValueOf(book->currentFrame()));
     // The box hears every key of the movie, focused or not.
     m_root.player().addKeyListener(this, [this](int code, const QString &) {
-        if (code != movie::keycode::Enter)
+        if (code != movie::keycode::Enter || !go())
             return;
-        go();
         m_root.showBookMark();
         m_root.showSingleNote();
     });
@@ -128,13 +127,19 @@ void PageBox::focusOut()
 
 void PageBox::restoreIfInvalid()
 {
+    // Nothing remembered yet: the box never had the focus, so the number of
+    // the page shown is what comes back.
+    const QString remembered = !m_remembered.isEmpty() ? m_remembered
+        : m_root.isSingleMode()
+        ? QString::number(m_root.pageSelected())
+        : QString::number(AllBook::pageBoxValueOf(m_root.allBook()->currentFrame()));
     const QString text = display();
     if (text.isEmpty() || movie::Value(text).toInt() > totalPage)
-        setDisplay(m_remembered);
+        setDisplay(remembered);
     const QString now = display();
     for (int i = 0; i < std::min<qsizetype>(3, now.size()); ++i) {
         if (now.at(i) < QLatin1Char('0') || now.at(i) > QLatin1Char('9')) {
-            setDisplay(m_remembered);
+            setDisplay(remembered);
             break;
         }
     }
@@ -163,32 +168,25 @@ void PageBox::stopStepping()
     m_interval = 0;
 }
 
-void PageBox::go()
+bool PageBox::go()
 {
-    // An empty or garbled box would jump to the end of the book: what was
-    // shown before the reader started typing comes back instead.
-    if (m_field->hasFocus() && std::isnan(displayValue().toNumber()))
-        setDisplay(m_remembered);
-    if (!m_root.isSingleMode()) {
-        AllBook *book = m_root.allBook();
-        const int target = int(std::floor(displayValue().toNumber() / 2)) + 2;
-        if (target <= AllBook::lastSpread) {
-            book->jumpTo(target);
-        } else {
-            setDisplay(totalPage);
-            book->jumpTo(AllBook::lastSpread, AllBook::TurnKind::Forward4);
-        }
-        return;
-    }
-    if (SingleView *view = m_root.single()) {
-        const int page = number();
-        if (page <= totalPage) {
-            view->showPage(std::max(page, 0));
-        } else {
-            m_root.setPageSelected(totalPage);
-            view->showPage(totalPage);
-        }
-    }
+    AllBook *book = m_root.allBook();
+    // A closed book has no spread to go to; the cover opens by its own turn.
+    const bool closed = book->currentFrame() == 1 || book->currentFrame() == AllBook::frameCount;
+    if (!m_root.isSingleMode() && closed)
+        return false;
+    // The box is left, so the next click on it starts a new number; what was
+    // typed is checked as on leaving it, and a number that is no page of the
+    // book (empty, too large, a sign or letters) gives way to the one shown before.
+    if (m_field->hasFocus())
+        m_root.player().setFocus(nullptr);
+    restoreIfInvalid();
+    // The box now holds a page from 0 to 49.
+    if (!m_root.isSingleMode())
+        book->jumpTo(AllBook::frameOfPage(number()));
+    else if (SingleView *view = m_root.single())
+        view->showPage(number());
+    return true;
 }
 
 PageBar::PageBar(BookMovie &root)

@@ -28,8 +28,9 @@ public:
     int number() const { return displayValue().toInt(); }
     movie::TextClip *field() const { return m_field; }
 
-    // Jumps to the page in the box (the go button; Enter also redraws).
-    void go();
+    // Jumps to the page in the box (the go button; Enter also redraws);
+    // false when there was nothing to go to.
+    bool go();
 
 protected:
     void onLoad() override;

@@ -11,6 +11,7 @@
 #include "vscroll.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <tuple>
 
 namespace book {
@@ -149,6 +150,8 @@ void SingleView::attachPage(int page)
 
 void SingleView::showPage(int page)
 {
+    // Past either end there is no page to show, only a blank view.
+    page = std::clamp(page, 0, m_manifest.pageCount - 1);
     m_root.setPageSelected(page);
     attachPage(page);
     updateLabel();
@@ -157,6 +160,8 @@ void SingleView::showPage(int page)
 
 void SingleView::previous()
 {
+    // The step counts from the box, which the reader may have stepped to an
+    // end of the book: showPage keeps the page within it.
     if (m_root.pageSelected() > 0)
         showPage(m_root.pageBox()->number() - 1);
     afterPaging();

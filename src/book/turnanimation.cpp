@@ -216,6 +216,9 @@ void TurnAnimation::lastFrameSteps()
         m_root.singleDetectPages();
         break;
     }
+    // Whatever was shown or hidden on the way, the turn ends with the covers
+    // of the frame the book now stands on.
+    m_book.showCoversOfFrame();
 }
 
 QImage TurnAnimation::pageImage(QPainter &painter, int page, const QRectF &rect) const

@@ -39,10 +39,16 @@ class TestAllBook : public QObject
 private slots:
     void init();
 
+    void rightArrowOpensTheFrontCover_data();
     void rightArrowOpensTheFrontCover();
     void nextTurnsOneSpread();
     void leftArrowOnTheFirstSpreadClosesTheBook();
     void closingOntoTheBackCoverAndReopening();
+    void noCoverLiesOverTheLastSpread_data();
+    void noCoverLiesOverTheLastSpread();
+    void theCloseOntoTheBackCoverCannotBeUndoneMidway();
+    void enterOnAClosedCoverDoesNothing_data();
+    void enterOnAClosedCoverDoesNothing();
     void turnsAreChosenByDistance_data();
     void turnsAreChosenByDistance();
     void aTurnRunsItsFrameTwoAndLastFrameSteps();
@@ -53,6 +59,7 @@ private slots:
     void typingAPageAndEnterJumps_data();
     void typingAPageAndEnterJumps();
     void lettersInThePageBoxAreUndone();
+    void enterAndGoLeaveThePageBox();
     void stepButtonsRepeatWhileHeldAndStopAtTheEnds();
     void tabsSitLeftAndRightOfTheSpread();
     void elevenBookmarksNeedTheLongColumns();
@@ -79,6 +86,24 @@ private:
             m_book->player.keyPress(c.isDigit() ? 48 + c.digitValue() : 0, QString(c));
     }
     AllBook *book() { return m_book->root()->allBook(); }
+    // Which page a point of a rendered stage shows: the fixture's pages are
+    // plain colours whose red is five times the page; -1 for anything else.
+    static int pageAt(const QImage &image, const QPointF &at)
+    {
+        const QColor c = image.pixelColor(at.toPoint());
+        return c.red() % 5 == 0 && c == QColor(c.red(), 200, 120) ? c.red() / 5 : -1;
+    }
+    QPointF pageCentre(bool left)
+    {
+        const QPointF corner = left ? QPointF(14.2, 7.5) : QPointF(405.6, 7.5);
+        return book()->stageTransform().map(corner + QPointF(377 / 2.0, 535 / 2.0));
+    }
+    void closeOntoTheBackCover()
+    {
+        openBook();
+        m_book->turnTo(AllBook::lastSpread);
+        m_book->player.keyPress(movie::keycode::Right);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<BookHarness> m_book;
@@ -96,15 +121,26 @@ void TestAllBook::init()
     m_book->commands.clear();
 }
 
+void TestAllBook::rightArrowOpensTheFrontCover_data()
+{
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("sound on") << "soundOn" << 80;
+    QTest::newRow("muted") << "mute" << 0;
+}
+
 void TestAllBook::rightArrowOpensTheFrontCover()
 {
-    m_book->call(QStringLiteral("soundOn"));
+    QFETCH(QString, sound);
+    QFETCH(int, volume);
+    m_book->call(sound);
     m_book->commands.clear();
     m_book->player.keyPress(movie::keycode::Right);
     QCOMPARE(book()->currentFrame(), 2);
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("1"));
+    // The sound buttons are told the sound as it is.
     QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Toolbar mute", "hsmok.Win showUtility",
+             (QStringList {"hsmok.Toolbar " + sound, "hsmok.Win showUtility",
                            "hsmok.Toolbar withoutLine", "hsmok.Win hideUtility"}));
     QVERIFY(!book()->child(QStringLiteral("shape"))->isVisible());
     QVERIFY(m_book->root()->child(QStringLiteral("stopMove"))->isVisible());
@@ -116,7 +152,7 @@ void TestAllBook::rightArrowOpensTheFrontCover()
     QVERIFY(m_book->root()->pageBar()->isVisible());
     QVERIFY(!m_book->root()->child(QStringLiteral("stopMove"))->isVisible());
     // The turn sound played at the global volume.
-    QCOMPARE(m_sounds, QStringList {QStringLiteral("turn.wav at 80")});
+    QCOMPARE(m_sounds, QStringList {QStringLiteral("turn.wav at %1").arg(volume)});
 }
 
 void TestAllBook::nextTurnsOneSpread()
@@ -175,6 +211,93 @@ void TestAllBook::closingOntoTheBackCoverAndReopening()
     QCOMPARE(book()->currentFrame(), AllBook::lastSpread);
     QVERIFY(m_book->root()->pageBar()->isVisible());
     QCOMPARE(m_book->commands, (QStringList {"hsmok.Win hideUtility", "hsmok.Win showUtility"}));
+}
+
+void TestAllBook::noCoverLiesOverTheLastSpread_data()
+{
+    QTest::addColumn<bool>("fromSingleView");
+    QTest::newRow("reopened from the back cover") << false;
+    QTest::newRow("back from page 49 in the single view") << true;
+}
+
+void TestAllBook::noCoverLiesOverTheLastSpread()
+{
+    QFETCH(bool, fromSingleView);
+    if (fromSingleView) {
+        openBook();
+        m_book->turnTo(AllBook::lastSpread);
+        m_book->call(QStringLiteral("singleRight"));
+        m_book->call(QStringLiteral("doublePage"));
+    } else {
+        closeOntoTheBackCover();
+        m_book->settle();
+        m_book->player.keyPress(movie::keycode::Left);
+        m_book->settle();
+    }
+    QCOMPARE(book()->currentFrame(), AllBook::lastSpread);
+    QImage image = m_book->player.renderImage(QSize(800, 600));
+    QCOMPARE(pageAt(image, pageCentre(true)), 48);
+    QCOMPARE(pageAt(image, pageCentre(false)), 49);
+    // Nor over the spreads before it.
+    m_book->player.keyPress(movie::keycode::Left);
+    m_book->settle();
+    image = m_book->player.renderImage(QSize(800, 600));
+    QCOMPARE(pageAt(image, pageCentre(true)), 46);
+    QCOMPARE(pageAt(image, pageCentre(false)), 47);
+}
+
+void TestAllBook::theCloseOntoTheBackCoverCannotBeUndoneMidway()
+{
+    closeOntoTheBackCover();
+    m_book->player.step(3);
+    QVERIFY(m_book->root()->child(QStringLiteral("stopMove"))->isVisible());
+    // The reader's key and clicks on the cover: the first click lands on the
+    // catcher and takes it down, the next one reaches the cover.
+    const QPointF cover = book()->stageTransform().map(QPointF(200, 275));
+    m_book->player.keyPress(movie::keycode::Left);
+    for (int i = 0; i < 2; ++i) {
+        m_book->player.pointerPress(cover);
+        m_book->player.pointerRelease(cover);
+    }
+    m_book->player.keyPress(movie::keycode::Left);
+    QVERIFY(!book()->animation(AllBook::TurnKind::OpenBack)->isPlaying());
+    m_book->settle();
+    QCOMPARE(book()->currentFrame(), 27);
+    QImage image = m_book->player.renderImage(QSize(800, 600));
+    QCOMPARE(pageAt(image, pageCentre(true)), -1); // the back cover
+    // Once closed, it reopens onto bare pages.
+    m_book->player.keyPress(movie::keycode::Left);
+    m_book->settle();
+    image = m_book->player.renderImage(QSize(800, 600));
+    QCOMPARE(pageAt(image, pageCentre(true)), 48);
+    m_book->player.keyPress(movie::keycode::Left);
+    m_book->settle();
+    image = m_book->player.renderImage(QSize(800, 600));
+    QCOMPARE(pageAt(image, pageCentre(true)), 46);
+}
+
+void TestAllBook::enterOnAClosedCoverDoesNothing_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::newRow("front cover") << 1;
+    QTest::newRow("back cover") << 27;
+}
+
+void TestAllBook::enterOnAClosedCoverDoesNothing()
+{
+    QFETCH(int, frame);
+    if (frame == 27) {
+        closeOntoTheBackCover();
+        m_book->settle();
+    }
+    const QImage before = m_book->player.renderImage(QSize(800, 600));
+    m_book->commands.clear();
+    m_book->player.keyPress(movie::keycode::Enter);
+    QCOMPARE(book()->currentFrame(), frame);
+    QVERIFY(!book()->isTurning());
+    QCOMPARE(m_book->commands, QStringList());
+    m_book->settle();
+    QCOMPARE(m_book->player.renderImage(QSize(800, 600)), before);
 }
 
 void TestAllBook::turnsAreChosenByDistance_data()
@@ -266,7 +389,7 @@ void TestAllBook::contentsLinkTurnsToItsPiece()
     m_book->settle();
     QCOMPARE(book()->currentFrame(), 11);
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("19"));
-    QCOMPARE(page1->children().size(), size_t(0)); // page 1 is gone with its spread
+    QCOMPARE(book()->child(QStringLiteral("page1")), nullptr); // gone with its spread
 }
 
 void TestAllBook::pageLabelsFollowTheFrame()
@@ -298,7 +421,13 @@ void TestAllBook::typingAPageAndEnterJumps_data()
     QTest::newRow("thirty") << "30"
                             << "turn_4page_right" << 17 << "31";
     QTest::newRow("sixty") << "60"
-                           << "turn_4page_right" << 26 << "49";
+                           << "" << 2 << "1";
+    QTest::newRow("minus five") << "-5"
+                                << "" << 2 << "1";
+    QTest::newRow("sign after") << "4-"
+                                << "" << 2 << "1";
+    QTest::newRow("forty-nine") << "49"
+                                << "turn_4page_right" << 26 << "49";
     QTest::newRow("three") << "3"
                            << "turn_page_left" << 3 << "3";
     QTest::newRow("nothing typed") << ""
@@ -340,6 +469,36 @@ void TestAllBook::lettersInThePageBoxAreUndone()
     typeInPageBox(QStringLiteral("77"));
     m_book->player.pointerPress(QPointF(300, 300));
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("9"));
+}
+
+void TestAllBook::enterAndGoLeaveThePageBox()
+{
+    openBook();
+    typeInPageBox(QStringLiteral("5"));
+    m_book->player.keyPress(movie::keycode::Enter);
+    m_book->settle();
+    QCOMPARE(m_book->player.focus(), nullptr);
+    // The next number starts afresh rather than after the last one.
+    typeInPageBox(QStringLiteral("12"));
+    m_book->player.keyPress(movie::keycode::Enter);
+    m_book->settle();
+    QCOMPARE(book()->currentFrame(), 8);
+    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("13"));
+    // An arrow key after the jump turns one page, and types nothing.
+    m_book->player.keyPress(movie::keycode::Right);
+    m_book->settle();
+    QCOMPARE(book()->currentFrame(), 9);
+    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("15"));
+    // The go button checks the number as Enter does.
+    typeInPageBox(QStringLiteral("-5"));
+    movie::Clip *go = m_book->root()->pageBox()->child(QStringLiteral("go"));
+    const QPointF at = go->stageTransform().map(go->bounds().center());
+    m_book->player.pointerPress(at);
+    m_book->player.pointerRelease(at);
+    m_book->settle();
+    QCOMPARE(book()->currentFrame(), 9);
+    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("15"));
+    QCOMPARE(m_book->player.focus(), nullptr);
 }
 
 void TestAllBook::stepButtonsRepeatWhileHeldAndStopAtTheEnds()
