@@ -129,10 +129,11 @@ void PageBox::restoreIfInvalid()
 {
     // Nothing remembered yet: the box never had the focus, so the number of
     // the page shown is what comes back.
-    const QString remembered = !m_remembered.isEmpty() ? m_remembered
-        : m_root.isSingleMode()
-        ? QString::number(m_root.pageSelected())
-        : QString::number(AllBook::pageBoxValueOf(m_root.allBook()->currentFrame()));
+    QString remembered = m_remembered;
+    if (remembered.isEmpty() && m_root.isSingleMode())
+        remembered = QString::number(m_root.pageSelected());
+    else if (remembered.isEmpty())
+        remembered = QString::number(AllBook::pageBoxValueOf(m_root.allBook()->currentFrame()));
     const QString text = display();
     if (text.isEmpty() || movie::Value(text).toInt() > totalPage)
         setDisplay(remembered);

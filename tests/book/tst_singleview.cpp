@@ -18,9 +18,15 @@ class TestSingleView : public QObject
 private slots:
     void init();
     void arrowsPageThroughTheBookAndStopAtItsEnds();
+    void pagingFromASteppedBoxStaysInTheBook_data();
+    void pagingFromASteppedBoxStaysInTheBook();
+    void aNumberThatIsNoPageKeepsThePageShown_data();
+    void aNumberThatIsNoPageKeepsThePageShown();
     void pagingWhileZoomedStartsAtTheTopOfThePage();
     void heldScrollButtonsMoveOncePerFrame();
     void theSpreadButtonReturnsToDoublePageMode();
+    void theContentsSpreadGetsItsTabsAndNoteButtonsBack_data();
+    void theContentsSpreadGetsItsTabsAndNoteButtonsBack();
     void tabsAndTheNoteButtonFollowThePageShown();
     void contentsLinksWorkInTheSingleView();
     void theEnlargedPageIsDecodedAtItsDrawnSize();
@@ -32,6 +38,21 @@ private:
         const QPointF at = clip->stageTransform().map(clip->bounds().center());
         m_book->player.pointerPress(at);
         m_book->player.pointerRelease(at);
+    }
+    book::PageBox *box() { return m_book->root()->pageBox(); }
+    void holdStep(const char *name, double ms)
+    {
+        movie::Clip *button = box()->child(QString::fromLatin1(name));
+        const QPointF at = button->stageTransform().map(button->bounds().center());
+        m_book->player.pointerPress(at);
+        m_book->player.advanceTime(ms);
+        m_book->player.pointerRelease(at);
+    }
+    void typeInPageBox(const QString &text)
+    {
+        click(box()->field());
+        for (QChar c : text)
+            m_book->player.keyPress(c.isDigit() ? 48 + c.digitValue() : 0, QString(c));
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -73,6 +94,64 @@ void TestSingleView::arrowsPageThroughTheBookAndStopAtItsEnds()
     QCOMPARE(view()->shownPage(), 0);
     QCOMPARE(m_book->root()->allBook()->currentFrame(),
              book::AllBook::lastSpread); // the spread did not move
+}
+
+void TestSingleView::pagingFromASteppedBoxStaysInTheBook_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("stepButton");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("stepped to 0, previous") << 5 << "stepDown" << int(movie::keycode::Left) << 0;
+    QTest::newRow("stepped to 49, next") << 45 << "stepUp" << int(movie::keycode::Right) << 49;
+}
+
+void TestSingleView::pagingFromASteppedBoxStaysInTheBook()
+{
+    QFETCH(int, page);
+    QFETCH(QString, stepButton);
+    QFETCH(int, key);
+    QFETCH(int, shown);
+    m_book->turnTo(book::AllBook::frameOfPage(page));
+    m_book->call(QStringLiteral("singleRight"));
+    QCOMPARE(view()->shownPage(), page);
+    holdStep(qPrintable(stepButton), 1000); // far past either end
+    QCOMPARE(box()->number(), shown);
+    m_book->player.keyPress(key);
+    QCOMPARE(view()->shownPage(), shown);
+    QCOMPARE(m_book->root()->pageSelected(), shown);
+    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QString::number(shown));
+    QCOMPARE(view()->child(QStringLiteral("current_page"))->children().size(), size_t(1));
+}
+
+void TestSingleView::aNumberThatIsNoPageKeepsThePageShown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byGoButton");
+    QTest::newRow("minus five, Enter") << "-5" << false;
+    QTest::newRow("minus five, go") << "-5" << true;
+    QTest::newRow("sixty, Enter") << "60" << false;
+    QTest::newRow("nothing, go") << "" << true;
+}
+
+void TestSingleView::aNumberThatIsNoPageKeepsThePageShown()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byGoButton);
+    m_book->turnTo(8);
+    m_book->call(QStringLiteral("singleLeft")); // page 12
+    typeInPageBox(typed);
+    if (byGoButton)
+        click(box()->child(QStringLiteral("go")));
+    else
+        m_book->player.keyPress(movie::keycode::Enter);
+    QCOMPARE(view()->shownPage(), 12);
+    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("12"));
+    QCOMPARE(m_book->player.focus(), nullptr);
+    // A page of the book still goes.
+    typeInPageBox(QStringLiteral("30"));
+    m_book->player.keyPress(movie::keycode::Enter);
+    QCOMPARE(view()->shownPage(), 30);
 }
 
 void TestSingleView::pagingWhileZoomedStartsAtTheTopOfThePage()
@@ -128,6 +207,28 @@ void TestSingleView::theSpreadButtonReturnsToDoublePageMode()
     QVERIFY(m_book->commands.contains(QStringLiteral("hsmok.Toolbar noZoom")));
 }
 
+void TestSingleView::theContentsSpreadGetsItsTabsAndNoteButtonsBack_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("from page 0") << "singleLeft";
+    QTest::newRow("from page 1") << "singleRight";
+}
+
+void TestSingleView::theContentsSpreadGetsItsTabsAndNoteButtonsBack()
+{
+    QFETCH(QString, label);
+    m_book->addBookmark(QStringLiteral("30"), QStringLiteral("ahead"));
+    m_book->addNote(QStringLiteral("1"), QStringLiteral("contents"));
+    m_book->call(label);
+    m_book->call(QStringLiteral("doublePage"));
+    book::AllBook *spreads = m_book->root()->allBook();
+    QCOMPARE(spreads->currentFrame(), 2);
+    QVERIFY(spreads->tabColumn(QStringLiteral("rbookmark1"))->slot(1)->isShownOnStage());
+    QCOMPARE(spreads->tabColumn(QStringLiteral("rbookmark1"))->slot(1)->page(), 30);
+    QVERIFY(spreads->child(QStringLiteral("rnoteButton"))->isShownOnStage());
+    QVERIFY(!spreads->child(QStringLiteral("lnoteButton"))->isVisible());
+}
+
 void TestSingleView::tabsAndTheNoteButtonFollowThePageShown()
 {
     m_book->addBookmark(QStringLiteral("12"), QStringLiteral("mine"));
@@ -156,6 +257,9 @@ void TestSingleView::tabsAndTheNoteButtonFollowThePageShown()
 
 void TestSingleView::contentsLinksWorkInTheSingleView()
 {
+    m_book->addBookmark(QStringLiteral("20"), QStringLiteral("behind"));
+    m_book->addBookmark(QStringLiteral("44"), QStringLiteral("here"));
+    m_book->addNote(QStringLiteral("44"), QStringLiteral("a note"));
     m_book->call(QStringLiteral("singleRight")); // page 1, the contents
     QCOMPARE(view()->shownPage(), 1);
     movie::Clip *link = view()
@@ -167,6 +271,14 @@ void TestSingleView::contentsLinksWorkInTheSingleView()
     QCOMPARE(view()->shownPage(), 44);
     QCOMPARE(m_book->root()->pageSelected(), 44);
     QVERIFY(!m_book->root()->child(QStringLiteral("stopMove"))->isVisible());
+    // The tabs and the note button are those of the page now shown.
+    auto *left = static_cast<book::TabColumn *>(view()->child(QStringLiteral("lbookmark1")));
+    auto *right = static_cast<book::TabColumn *>(view()->child(QStringLiteral("rbookmark1")));
+    QVERIFY(left->slot(1)->isVisible());
+    QCOMPARE(left->slot(1)->page(), 20);
+    QCOMPARE(right->slot(1)->page(), 44);
+    QVERIFY(!right->slot(2)->isVisible());
+    QVERIFY(view()->child(QStringLiteral("noteButton"))->isVisible());
 }
 
 void TestSingleView::theEnlargedPageIsDecodedAtItsDrawnSize()
