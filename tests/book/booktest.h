@@ -3,11 +3,21 @@
 #include "book/allbook.h"
 #include "book/bookmovie.h"
 #include "movie/player.h"
+#include "movie/sound.h"
 
 #include <QObject>
 #include <QStringList>
 
 namespace testing {
+
+// No test plays real sound: an effect still loading its file on Qt's loader
+// thread when the movie (and with it the file) goes away would crash the test.
+class SilentSound : public movie::SoundOutput
+{
+public:
+    void play(const QString &, int) override { }
+    void setVolume(int) override { }
+};
 
 // The book movie in a player of its own, driven as the shell drives it:
 // variables and labels by name, commands collected as "command args".
@@ -18,6 +28,7 @@ public:
                          const QString &movie = QStringLiteral(BOOK_MOVIE))
     {
         book::registerBookRuntime();
+        player.setSoundOutput(std::make_unique<SilentSound>());
         player.setStoreDirectory(storeDirectory);
         QObject::connect(
             &player, &movie::Player::command, [this](const QString &command, const QString &args) {
