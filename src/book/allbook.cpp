@@ -481,7 +481,7 @@ void AllBook::openFrontCover()
 {
     if (currentFrame() != 1 || isTurning())
         return;
-    // The sound buttons show the sound as it is; opening the book changes it not.
+    // Opening the book leaves the sound as it was: the buttons are told which.
     m_root.fscommand(QStringLiteral("hsmok.Toolbar"),
                      m_root.player().globalVolume() == 0 ? QStringLiteral("mute")
                                                          : QStringLiteral("soundOn"));

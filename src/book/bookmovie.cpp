@@ -319,8 +319,8 @@ void BookMovie::restoreSpread()
     showBookMark();
     showNote1();
     showNote2();
-    // The contents spread's own script clears tabs and note buttons when it
-    // runs, after this: they are drawn once more behind it.
+    // The contents spread's frame script runs after this and clears the tabs
+    // and note buttons: they are drawn again once it has run.
     m_player.defer(this, [this] {
         if (!isSingleMode()) {
             showBookMark();
