@@ -125,25 +125,33 @@ void PageBox::focusOut()
     restoreIfInvalid();
 }
 
-void PageBox::restoreIfInvalid()
+QString PageBox::rememberedNumber() const
 {
     // Nothing remembered yet: the box never had the focus, so the number of
     // the page shown is what comes back.
-    QString remembered = m_remembered;
-    if (remembered.isEmpty() && m_root.isSingleMode())
-        remembered = QString::number(m_root.pageSelected());
-    else if (remembered.isEmpty())
-        remembered = QString::number(AllBook::pageBoxValueOf(m_root.allBook()->currentFrame()));
+    if (!m_remembered.isEmpty())
+        return m_remembered;
+    if (m_root.isSingleMode())
+        return QString::number(m_root.pageSelected());
+    return QString::number(AllBook::pageBoxValueOf(m_root.allBook()->currentFrame()));
+}
+
+void PageBox::restoreIfNotDigits()
+{
+    const QString text = display();
+    bool digits = !text.isEmpty();
+    for (int i = 0; digits && i < std::min<qsizetype>(3, text.size()); ++i)
+        digits = text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+    if (!digits)
+        setDisplay(rememberedNumber());
+}
+
+void PageBox::restoreIfInvalid()
+{
     const QString text = display();
     if (text.isEmpty() || movie::Value(text).toInt() > totalPage)
-        setDisplay(remembered);
-    const QString now = display();
-    for (int i = 0; i < std::min<qsizetype>(3, now.size()); ++i) {
-        if (now.at(i) < QLatin1Char('0') || now.at(i) > QLatin1Char('9')) {
-            setDisplay(remembered);
-            break;
-        }
-    }
+        setDisplay(rememberedNumber());
+    restoreIfNotDigits();
 }
 
 void PageBox::step(int delta)
@@ -176,17 +184,27 @@ bool PageBox::go()
     const bool closed = book->currentFrame() == 1 || book->currentFrame() == AllBook::frameCount;
     if (!m_root.isSingleMode() && closed)
         return false;
-    // The box is left, so the next click on it starts a new number; what was
-    // typed is checked as on leaving it, and a number that is no page of the
-    // book (empty, too large, a sign or letters) gives way to the one shown before.
+    // Nothing, a sign or letters give way to the number shown before; a
+    // number past the book still goes, to its last page.
+    restoreIfNotDigits();
+    const int page = number();
+    if (!m_root.isSingleMode()) {
+        if (AllBook::frameOfPage(page) <= AllBook::lastSpread) {
+            book->jumpTo(AllBook::frameOfPage(page));
+        } else {
+            setDisplay(totalPage);
+            book->jumpTo(AllBook::lastSpread, AllBook::TurnKind::Forward4);
+        }
+    } else if (SingleView *view = m_root.single()) {
+        if (page > totalPage) {
+            m_root.setPageSelected(totalPage);
+            setDisplay(totalPage);
+        }
+        view->showPage(std::min(page, int(totalPage)));
+    }
+    // The box is left, so the next click on it starts a new number.
     if (m_field->hasFocus())
         m_root.player().setFocus(nullptr);
-    restoreIfInvalid();
-    // The box now holds a page from 0 to 49.
-    if (!m_root.isSingleMode())
-        book->jumpTo(AllBook::frameOfPage(number()));
-    else if (SingleView *view = m_root.single())
-        view->showPage(number());
     return true;
 }
 

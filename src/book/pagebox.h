@@ -38,6 +38,8 @@ protected:
 private:
     void focusIn();
     void focusOut();
+    QString rememberedNumber() const;
+    void restoreIfNotDigits();
     void restoreIfInvalid();
     void step(int delta);
     void startStepping(int delta);

@@ -421,7 +421,7 @@ void TestAllBook::typingAPageAndEnterJumps_data()
     QTest::newRow("thirty") << "30"
                             << "turn_4page_right" << 17 << "31";
     QTest::newRow("sixty") << "60"
-                           << "" << 2 << "1";
+                           << "turn_4page_right" << 26 << "49";
     QTest::newRow("minus five") << "-5"
                                 << "" << 2 << "1";
     QTest::newRow("sign after") << "4-"

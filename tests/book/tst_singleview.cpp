@@ -128,16 +128,21 @@ void TestSingleView::aNumberThatIsNoPageKeepsThePageShown_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("byGoButton");
-    QTest::newRow("minus five, Enter") << "-5" << false;
-    QTest::newRow("minus five, go") << "-5" << true;
-    QTest::newRow("sixty, Enter") << "60" << false;
-    QTest::newRow("nothing, go") << "" << true;
+    QTest::addColumn<int>("shown");
+    QTest::newRow("minus five, Enter") << "-5" << false << 12;
+    QTest::newRow("minus five, go") << "-5" << true << 12;
+    QTest::newRow("nothing, go") << "" << true << 12;
+    // Past the end is still a page number: Enter shows the last page. A click
+    // on go first leaves the box, which puts back the number shown before.
+    QTest::newRow("sixty, Enter") << "60" << false << 49;
+    QTest::newRow("sixty, go") << "60" << true << 12;
 }
 
 void TestSingleView::aNumberThatIsNoPageKeepsThePageShown()
 {
     QFETCH(QString, typed);
     QFETCH(bool, byGoButton);
+    QFETCH(int, shown);
     m_book->turnTo(8);
     m_book->call(QStringLiteral("singleLeft")); // page 12
     typeInPageBox(typed);
@@ -145,8 +150,8 @@ void TestSingleView::aNumberThatIsNoPageKeepsThePageShown()
         click(box()->child(QStringLiteral("go")));
     else
         m_book->player.keyPress(movie::keycode::Enter);
-    QCOMPARE(view()->shownPage(), 12);
-    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("12"));
+    QCOMPARE(view()->shownPage(), shown);
+    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QString::number(shown));
     QCOMPARE(m_book->player.focus(), nullptr);
     // A page of the book still goes.
     typeInPageBox(QStringLiteral("30"));
