@@ -452,6 +452,9 @@ private slots:
     // and leaves the values as they were; reading is not held up at all.
     void stuckWriterDoesNotFreezeUs()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("stopping the lock holder needs SIGSTOP");
+#else
         RegistryHive hive(m_path);
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
                  RegResult::Success);
@@ -487,6 +490,7 @@ private slots:
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("0\0")),
                  RegResult::Success);
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("0\0"));
+#endif
     }
 
     // Only the hive's own temporary copies and removal locks, and only those older than a
