@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -29,6 +30,10 @@ constexpr int lockTimeoutMs = 10000;
 // A hive of the book's few values is a few hundred bytes; a file far beyond that is not ours to
 // parse on every call.
 constexpr qint64 maxHiveSize = 1024 * 1024;
+
+// After a wait for the lock ran out, the calls that follow within this time (a command storing
+// two values) try once without waiting, so a stuck writer costs the window one wait, not several.
+constexpr qint64 heldUpMs = 10000;
 
 int lockTimeout()
 {
@@ -473,19 +478,25 @@ bool keepAside(const QString &path, const QString &problem)
     return true;
 }
 
-// One read-change-write of the file under its lock.
-RegResult changeHive(const QString &path, const std::function<void(Hive &)> &change)
+// One read-change-write of the file under its lock. heldUp is when a wait for the lock last ran
+// out; right after that the lock is tried once without waiting.
+RegResult changeHive(const QString &path, const std::function<void(Hive &)> &change,
+                     QElapsedTimer &heldUp)
 {
+    const bool recently = heldUp.isValid() && heldUp.elapsed() < heldUpMs;
     if (!QFileInfo(path).absoluteDir().mkpath(QStringLiteral("."))) {
         qCWarning(lcPlatform) << "Cannot make the folder of registry hive" << path;
         return RegResult::Error;
     }
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeout())) {
+    if (!lock.tryLock(recently ? 0 : lockTimeout())) {
         qCWarning(lcPlatform) << "Cannot lock registry hive" << path << "error" << lock.error();
+        if (lock.error() == QLockFile::LockFailedError && !recently)
+            heldUp.start();
         return lock.error() == QLockFile::PermissionError ? RegResult::AccessDenied
                                                           : RegResult::Error;
     }
+    heldUp.invalidate();
     LoadedHive loaded = loadHive(path);
     if (loaded.state == LoadState::Failed) {
         qCWarning(lcPlatform) << "Cannot read registry hive" << path << loaded.problem;
@@ -593,8 +604,8 @@ RegResult RegistryHive::createKey(RegRoot root, const QByteArray &subKey, RegKey
     const bool exists = (loaded.state == LoadState::Ok || loaded.state == LoadState::Missing)
         && (parts.isEmpty() || findKey(loaded.hive, root, parts));
     if (!exists) {
-        const RegResult written
-            = changeHive(file, [&](Hive &hive) { ensureKey(hive, root, parts); });
+        const RegResult written = changeHive(
+            file, [&](Hive &hive) { ensureKey(hive, root, parts); }, m_heldUp);
         if (written != RegResult::Success)
             return written;
     }
@@ -646,13 +657,16 @@ RegResult RegistryHive::setValue(RegKey key, const QByteArray &valueName, RegTyp
     const OpenKey target = *open;
     // A key that vanished from the file since it was opened (a broken file kept aside, a hand
     // edit) comes back with the value rather than losing it.
-    return changeHive(filePath(), [&](Hive &hive) {
-        HiveKey &hiveKey = ensureKey(hive, target.root, target.path);
-        if (HiveValue *existing = findValue(hiveKey, valueName))
-            *existing = HiveValue {existing->name, existing->folded, stored.type, stored.data};
-        else
-            hiveKey.values.append(stored);
-    });
+    return changeHive(
+        filePath(),
+        [&](Hive &hive) {
+            HiveKey &hiveKey = ensureKey(hive, target.root, target.path);
+            if (HiveValue *existing = findValue(hiveKey, valueName))
+                *existing = HiveValue {existing->name, existing->folded, stored.type, stored.data};
+            else
+                hiveKey.values.append(stored);
+        },
+        m_heldUp);
 }
 
 RegResult RegistryHive::closeKey(RegKey key)

@@ -2,6 +2,7 @@
 
 #include "registry.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -55,6 +56,7 @@ private:
 
     QString m_path;
     QSet<QString> m_tidied;
+    QElapsedTimer m_heldUp; // since a wait for the lock ran out
     QHash<RegKey, OpenKey> m_openKeys;
     RegKey m_nextHandle = 1;
 };

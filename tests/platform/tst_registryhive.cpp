@@ -473,16 +473,23 @@ private slots:
         const auto pid = pid_t(holder.processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
 
+        // A command that stores two values, as the movie's "hsmok.setReg" does: the first waits
+        // for the lock and gives up, the second does not wait again.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot lock registry hive"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot lock registry hive"));
         QElapsedTimer waited;
         waited.start();
-        const RegResult result
-            = put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("0\0"));
-        const qint64 ms = waited.elapsed();
-        QCOMPARE(result, RegResult::Error);
-        // The wait is 2 s; far below the 10 s a stuck writer used to cost.
-        QVERIFY2(ms < 6000, qPrintable(QStringLiteral("waited %1 ms").arg(ms)));
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "showHelp", RegType::RegSz, raw("1\0")),
+                 RegResult::Error);
+        const qint64 first = waited.restart();
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("0\0")),
+                 RegResult::Error);
+        const qint64 second = waited.elapsed();
+        // The wait is 2 s, far below the 10 s each write used to cost.
+        QVERIFY2(first < 6000 && second < 1000,
+                 qPrintable(QStringLiteral("waited %1 ms and %2 ms").arg(first).arg(second)));
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("1\0"));
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "showHelp").result, RegResult::NotFound);
 
         // Once the holder is gone its lock is stale and writing works again.
         ::kill(pid, SIGKILL);
