@@ -412,6 +412,7 @@ LoadedHive loadHive(const QString &path)
     if (info.exists() && !info.isFile()) {
         // Not opened at all: a fifo would block the call for good.
         loaded.state = LoadState::Failed;
+        loaded.failure = RegResult::Error;
         loaded.problem = QStringLiteral("not a plain file");
         return loaded;
     }
@@ -507,9 +508,15 @@ RegResult changeHive(const QString &path, const std::function<void(Hive &)> &cha
 
     change(loaded.hive);
 
+    const QByteArray text = serializeHive(loaded.hive);
+    if (text.size() > maxHiveSize) {
+        // It could never be read back: every value in it would be lost.
+        qCWarning(lcPlatform) << "Registry hive" << path << "would grow past" << maxHiveSize
+                              << "bytes; not written";
+        return RegResult::Error;
+    }
     // Unbuffered, so that a full disk fails the write itself: a buffered save file can lose the
     // error and commit an empty file over the old one.
-    const QByteArray text = serializeHive(loaded.hive);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCWarning(lcPlatform) << "Cannot write registry hive" << path << out.errorString();

@@ -16,6 +16,9 @@
 
 #include <csignal>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <memory>
 
 using platform::RegistryHive;
@@ -384,6 +387,50 @@ private slots:
         QVERIFY(kept.contains(content));
         QVERIFY(kept.contains(content + "again"));
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("0\0"));
+    }
+
+    void hiveThatIsNoFileLeftAlone_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("a folder") << false;
+#ifdef Q_OS_UNIX
+        QTest::newRow("a fifo") << true;
+#endif
+    }
+
+    // Never opened, read or replaced: a fifo would block every call for good.
+    void hiveThatIsNoFileLeftAlone()
+    {
+        QFETCH(bool, fifo);
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+#ifdef Q_OS_UNIX
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0644), 0);
+#endif
+        if (!fifo)
+            QVERIFY(QDir().mkpath(m_path));
+        RegistryHive hive(m_path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot read registry hive"));
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
+                 RegResult::Error);
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").result, RegResult::Error);
+        const QFileInfo info(m_path);
+        QVERIFY(info.exists() && !info.isFile());
+    }
+
+    // A value that would take the file past what is read back is refused, not written and lost.
+    void hiveNeverGrowsPastWhatIsRead()
+    {
+        RegistryHive hive(m_path);
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
+                 RegResult::Success);
+        const QByteArray before = fileBytes(m_path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("would grow past"));
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "blob", RegType::RegBinary,
+                     QByteArray(400 * 1024, '\x01')),
+                 RegResult::Error);
+        QCOMPARE(fileBytes(m_path), before);
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("1\0"));
     }
 
     // Nothing is cached: an open key sees what another writer stored after it was opened.
