@@ -7,10 +7,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 namespace movie {
+
+namespace {
+
+// A writer killed in the middle of a flush leaves its temporary file ("<file>.XXXXXX") behind.
+// One older than a minute belongs to no write still going on.
+void removeLeftovers(const QString &directory, const QString &fileName)
+{
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(fileName) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList candidates = QDir(directory).entryInfoList(
+        {fileName + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &info : candidates) {
+        if (temporary.match(info.fileName()).hasMatch() && info.lastModified() < stale
+            && QFile::remove(info.filePath()))
+            qCInfo(lcMovie) << "removed the leftover" << info.filePath();
+    }
+}
+
+} // namespace
 
 LocalStore::LocalStore(const QString &directory, const QString &name)
     : m_name(name)
@@ -43,33 +64,60 @@ QString LocalStore::fileNameFor(const QString &name)
 
 void LocalStore::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    removeLeftovers(m_directory, QFileInfo(m_path).fileName());
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcMovie) << "local store" << m_path << "cannot be opened:" << file.errorString();
-        return;
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (doc.isObject()) {
-        m_data = doc.object();
-        return;
+    QString problem;
+    if (!info.isFile()) {
+        // Never opened: a fifo would block the reader for good.
+        problem = QStringLiteral("not a plain file");
+    } else {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError) {
+                QJsonParseError error;
+                const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+                if (doc.isObject()) {
+                    m_data = doc.object();
+                    return;
+                }
+                problem = error.errorString();
+            } else {
+                problem = file.errorString();
+            }
+        } else {
+            problem = file.errorString();
+        }
     }
     // Never write over what we cannot read: keep it aside for the reader.
-    const QString aside = m_path + QStringLiteral(".unreadable-")
+    const QString base = m_path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
-    if (QFile::rename(m_path, aside))
-        qCWarning(lcMovie) << "local store" << m_path << "is unreadable (" << error.errorString()
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(m_path, aside)) {
+        qCWarning(lcMovie) << "local store" << m_path << "is unreadable (" << problem
                            << "), kept as" << aside;
-    else
-        qCWarning(lcMovie) << "local store" << m_path
-                           << "is unreadable and could not be moved aside";
+        return;
+    }
+    m_keptOff = true;
+    qCWarning(lcMovie) << "local store" << m_path << "is unreadable (" << problem
+                       << ") and could not be moved aside; it will not be written";
 }
 
 bool LocalStore::flush()
 {
+    if (m_keptOff) {
+        // Whatever we could not read is still in the way; once it is gone we may write.
+        const QFileInfo info(m_path);
+        if (info.exists() || info.isSymLink()) {
+            qCWarning(lcMovie) << "local store" << m_path << "is kept as it is, not written";
+            return false;
+        }
+        m_keptOff = false;
+    }
     if (!QDir().mkpath(m_directory)) {
         qCWarning(lcMovie) << "cannot create the store folder" << m_directory;
         return false;
@@ -78,12 +126,19 @@ bool LocalStore::flush()
         qCWarning(lcMovie) << "local store" << m_path << "is not a file";
         return false;
     }
+    const QByteArray bytes = QJsonDocument(m_data).toJson(QJsonDocument::Indented);
+    // Unbuffered, so that a full disk fails the write itself: a buffered save file can lose the
+    // error and commit an empty file over the old one.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << file.errorString();
         return false;
     }
-    file.write(QJsonDocument(m_data).toJson(QJsonDocument::Indented));
+    if (file.write(bytes) != bytes.size()) {
+        qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << file.errorString();
+        file.cancelWriting(); // the old file stays; the partial copy goes with `file`
+        return false;
+    }
     // commit() syncs the new file before it takes the old one's place.
     if (!file.commit()) {
         qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << file.errorString();

@@ -7,7 +7,9 @@ namespace movie {
 
 // A persistent local store of the player (a "shared object"): named data
 // per user that outlives the run. Each flush replaces the file atomically,
-// so a crash leaves the old or the new content, never a torn file.
+// so a crash leaves the old or the new content, never a torn file. A file
+// that cannot be read is moved aside; if even that fails, it is never
+// written over.
 class LocalStore
 {
 public:
@@ -21,7 +23,8 @@ public:
     void setValue(const QString &key, const QJsonValue &value) { m_data.insert(key, value); }
     void clear() { m_data = {}; }
 
-    // Writes the store to disk now; false when it could not.
+    // Writes the store to disk now; false when it could not, and then the
+    // file on disk is the one before.
     bool flush();
 
     // The default folder: per user, under the platform's data location.
@@ -37,6 +40,7 @@ private:
     QString m_directory;
     QString m_path;
     QJsonObject m_data;
+    bool m_keptOff = false; // an unreadable file that could not be moved aside
 };
 
 } // namespace movie

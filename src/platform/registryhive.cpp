@@ -1,14 +1,18 @@
 #include "registryhive.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QThread>
 #include <QtEndian>
 
 #include <cstring>
@@ -18,8 +22,24 @@ namespace platform {
 
 namespace {
 
-// Long enough for another book to finish a write, short enough that a hung one cannot freeze us.
+// Long enough for another book to finish a write, short enough that a stopped one cannot freeze
+// the window: a few hundred lines take milliseconds to write.
+constexpr int lockTimeoutGuiMs = 2000;
 constexpr int lockTimeoutMs = 10000;
+
+// A hive of the book's few values is a few hundred bytes; a file far beyond that is not ours to
+// parse on every call.
+constexpr qint64 maxHiveSize = 1024 * 1024;
+
+// After a wait for the lock ran out, the calls that follow within this time (a command storing
+// two values) try once without waiting, so a stuck writer costs the window one wait, not several.
+constexpr qint64 heldUpMs = 10000;
+
+int lockTimeout()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread() ? lockTimeoutGuiMs : lockTimeoutMs;
+}
 
 struct HiveValue
 {
@@ -388,6 +408,14 @@ RegResult fileFailure(QFileDevice::FileError error)
 LoadedHive loadHive(const QString &path)
 {
     LoadedHive loaded;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        // Not opened at all: a fifo would block the call for good.
+        loaded.state = LoadState::Failed;
+        loaded.failure = RegResult::Error;
+        loaded.problem = QStringLiteral("not a plain file");
+        return loaded;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(path)) {
@@ -399,11 +427,18 @@ LoadedHive loadHive(const QString &path)
         }
         return loaded;
     }
-    const QByteArray text = file.readAll();
+    const QByteArray text = file.read(maxHiveSize + 1);
     if (file.error() != QFileDevice::NoError) {
         loaded.state = LoadState::Failed;
         loaded.failure = fileFailure(file.error());
         loaded.problem = file.errorString();
+    } else if (text.isEmpty()) {
+        // Every hive we write has its header; an empty file is what a failed write leaves.
+        loaded.state = LoadState::Broken;
+        loaded.problem = QStringLiteral("empty file");
+    } else if (text.size() > maxHiveSize) {
+        loaded.state = LoadState::Broken;
+        loaded.problem = QStringLiteral("larger than %1 bytes").arg(maxHiveSize);
     } else if (parseHive(text, &loaded.hive, &loaded.problem)) {
         loaded.state = LoadState::Ok;
     } else {
@@ -444,19 +479,25 @@ bool keepAside(const QString &path, const QString &problem)
     return true;
 }
 
-// One read-change-write of the file under its lock.
-RegResult changeHive(const QString &path, const std::function<void(Hive &)> &change)
+// One read-change-write of the file under its lock. heldUp is when a wait for the lock last ran
+// out; right after that the lock is tried once without waiting.
+RegResult changeHive(const QString &path, const std::function<void(Hive &)> &change,
+                     QElapsedTimer &heldUp)
 {
+    const bool recently = heldUp.isValid() && heldUp.elapsed() < heldUpMs;
     if (!QFileInfo(path).absoluteDir().mkpath(QStringLiteral("."))) {
         qCWarning(lcPlatform) << "Cannot make the folder of registry hive" << path;
         return RegResult::Error;
     }
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeoutMs)) {
+    if (!lock.tryLock(recently ? 0 : lockTimeout())) {
         qCWarning(lcPlatform) << "Cannot lock registry hive" << path << "error" << lock.error();
+        if (lock.error() == QLockFile::LockFailedError && !recently)
+            heldUp.start();
         return lock.error() == QLockFile::PermissionError ? RegResult::AccessDenied
                                                           : RegResult::Error;
     }
+    heldUp.invalidate();
     LoadedHive loaded = loadHive(path);
     if (loaded.state == LoadState::Failed) {
         qCWarning(lcPlatform) << "Cannot read registry hive" << path << loaded.problem;
@@ -467,17 +508,49 @@ RegResult changeHive(const QString &path, const std::function<void(Hive &)> &cha
 
     change(loaded.hive);
 
+    const QByteArray text = serializeHive(loaded.hive);
+    if (text.size() > maxHiveSize) {
+        // It could never be read back: every value in it would be lost.
+        qCWarning(lcPlatform) << "Registry hive" << path << "would grow past" << maxHiveSize
+                              << "bytes; not written";
+        return RegResult::Error;
+    }
+    // Unbuffered, so that a full disk fails the write itself: a buffered save file can lose the
+    // error and commit an empty file over the old one.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCWarning(lcPlatform) << "Cannot write registry hive" << path << out.errorString();
         return fileFailure(out.error());
     }
-    out.write(serializeHive(loaded.hive));
+    if (out.write(text) != text.size()) {
+        qCWarning(lcPlatform) << "Cannot write registry hive" << path << out.errorString();
+        const RegResult failure = fileFailure(out.error());
+        out.cancelWriting(); // the old file stays; the partial copy goes with `out`
+        return failure;
+    }
     if (!out.commit()) {
         qCWarning(lcPlatform) << "Cannot write registry hive" << path << out.errorString();
         return fileFailure(out.error());
     }
     return RegResult::Success;
+}
+
+// A writer killed at the wrong moment leaves its temporary copy ("registry.hive.XXXXXX") or the
+// lock file's removal lock behind. One older than a minute belongs to no write still going on.
+void removeLeftovers(const QString &path)
+{
+    const QFileInfo hive(path);
+    const QString name = QRegularExpression::escape(hive.fileName());
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(
+        name + QStringLiteral("(\\.[A-Za-z0-9]{6}|\\.lock\\.rmlock)")));
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList candidates = hive.dir().entryInfoList(
+        {hive.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &info : candidates) {
+        if (leftover.match(info.fileName()).hasMatch() && info.lastModified() < stale
+            && QFile::remove(info.filePath()))
+            qCInfo(lcPlatform) << "Removed the leftover" << info.filePath();
+    }
 }
 
 } // namespace
@@ -497,6 +570,16 @@ QString RegistryHive::path() const
     return m_path.isEmpty() ? defaultPath() : m_path;
 }
 
+QString RegistryHive::filePath()
+{
+    const QString file = path();
+    if (!m_tidied.contains(file)) {
+        m_tidied.insert(file);
+        removeLeftovers(file);
+    }
+    return file;
+}
+
 RegKey RegistryHive::addHandle(RegRoot root, const QList<QByteArray> &path, bool writable)
 {
     const RegKey handle = m_nextHandle++;
@@ -508,7 +591,7 @@ RegResult RegistryHive::openKey(RegRoot root, const QByteArray &subKey, RegKey *
 {
     if (!key)
         return RegResult::Error;
-    LoadedHive loaded = loadForReading(path());
+    LoadedHive loaded = loadForReading(filePath());
     if (loaded.state == LoadState::Failed)
         return loaded.failure;
     const QList<QByteArray> parts = splitPath(subKey);
@@ -522,14 +605,14 @@ RegResult RegistryHive::createKey(RegRoot root, const QByteArray &subKey, RegKey
 {
     if (!key)
         return RegResult::Error;
-    const QString file = path();
+    const QString file = filePath();
     const QList<QByteArray> parts = splitPath(subKey);
     LoadedHive loaded = loadHive(file);
     const bool exists = (loaded.state == LoadState::Ok || loaded.state == LoadState::Missing)
         && (parts.isEmpty() || findKey(loaded.hive, root, parts));
     if (!exists) {
-        const RegResult written
-            = changeHive(file, [&](Hive &hive) { ensureKey(hive, root, parts); });
+        const RegResult written = changeHive(
+            file, [&](Hive &hive) { ensureKey(hive, root, parts); }, m_heldUp);
         if (written != RegResult::Success)
             return written;
     }
@@ -543,7 +626,7 @@ RegResult RegistryHive::queryValue(RegKey key, const QByteArray &valueName, RegT
     const auto open = m_openKeys.constFind(key);
     if (open == m_openKeys.constEnd() || (data && !size))
         return RegResult::Error;
-    LoadedHive loaded = loadForReading(path());
+    LoadedHive loaded = loadForReading(filePath());
     if (loaded.state == LoadState::Failed)
         return loaded.failure;
     HiveKey *hiveKey = findKey(loaded.hive, open->root, open->path);
@@ -581,13 +664,16 @@ RegResult RegistryHive::setValue(RegKey key, const QByteArray &valueName, RegTyp
     const OpenKey target = *open;
     // A key that vanished from the file since it was opened (a broken file kept aside, a hand
     // edit) comes back with the value rather than losing it.
-    return changeHive(path(), [&](Hive &hive) {
-        HiveKey &hiveKey = ensureKey(hive, target.root, target.path);
-        if (HiveValue *existing = findValue(hiveKey, valueName))
-            *existing = HiveValue {existing->name, existing->folded, stored.type, stored.data};
-        else
-            hiveKey.values.append(stored);
-    });
+    return changeHive(
+        filePath(),
+        [&](Hive &hive) {
+            HiveKey &hiveKey = ensureKey(hive, target.root, target.path);
+            if (HiveValue *existing = findValue(hiveKey, valueName))
+                *existing = HiveValue {existing->name, existing->folded, stored.type, stored.data};
+            else
+                hiveKey.values.append(stored);
+        },
+        m_heldUp);
 }
 
 RegResult RegistryHive::closeKey(RegKey key)

@@ -2,8 +2,10 @@
 
 #include "registry.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace platform {
@@ -11,7 +13,7 @@ namespace platform {
 // The registry kept in one text file per user. Every call reads the file afresh, and every
 // change is written back whole and atomically under a lock file beside it, so two books running
 // at once never lose each other's values. A file that cannot be parsed is renamed aside before
-// anything new is written, never overwritten.
+// anything new is written, never overwritten; so is an empty file or one over 1 MB.
 //
 // The file holds one section per key and one line per value with its type and raw bytes:
 //
@@ -49,8 +51,12 @@ private:
     };
 
     RegKey addHandle(RegRoot root, const QList<QByteArray> &path, bool writable);
+    // path(), cleared of what killed writers left there the first time it is used.
+    QString filePath();
 
     QString m_path;
+    QSet<QString> m_tidied;
+    QElapsedTimer m_heldUp; // since a wait for the lock ran out
     QHash<RegKey, OpenKey> m_openKeys;
     RegKey m_nextHandle = 1;
 };

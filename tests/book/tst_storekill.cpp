@@ -1,14 +1,19 @@
 // A writer process is killed at random moments while it changes bookmarks and
 // notes; every time, the stores on disk must read back as lists the writer
 // had fully written: the last one it finished, or the one it was writing.
+// What the movie showed once a change had returned is what was on disk, and
+// a kill leaves no temporary file but the one being written.
 #include "booktest.h"
 
 #include "book/store.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 #include <cstdio>
 
@@ -53,6 +58,55 @@ QString stateOf(const QString &storeDirectory)
         parts << QString::fromUtf8(QJsonDocument(doc.object()).toJson(QJsonDocument::Compact));
     }
     return parts.join(QLatin1Char('\t'));
+}
+
+// The lists as the movie shows them: bookmarks as page=title, notes as page=text.
+QString shownBy(BookHarness &book)
+{
+    QStringList bookmarks;
+    const QStringList pages = book.bookmarkPages();
+    const QStringList titles = book.bookmarkTitles();
+    for (int i = 0; i < pages.size(); ++i)
+        bookmarks << pages.at(i) + QLatin1Char('=') + titles.value(i);
+    return bookmarks.join(QLatin1Char('|')) + QLatin1Char('\t')
+        + book.notes().join(QLatin1Char('|'));
+}
+
+// The same, read from a state of the two files.
+QString listedIn(const QString &state)
+{
+    const QStringList parts = state.split(QLatin1Char('\t'));
+    const QJsonObject bookmark = QJsonDocument::fromJson(parts.value(0).toUtf8())
+                                     .object()
+                                     .value(QLatin1String("bookmark"))
+                                     .toObject();
+    const QJsonObject note = QJsonDocument::fromJson(parts.value(1).toUtf8())
+                                 .object()
+                                 .value(QLatin1String("note"))
+                                 .toObject();
+    QStringList bookmarks, notes;
+    const QJsonArray pages = bookmark.value(QLatin1String("page")).toArray();
+    const QJsonArray titles = bookmark.value(QLatin1String("markNote")).toArray();
+    for (int i = 0; i < bookmark.value(QLatin1String("counter")).toInt(); ++i)
+        bookmarks << QString::number(pages.at(i).toInt()) + QLatin1Char('=')
+                + titles.at(i).toString();
+    const QJsonArray stored = note.value(QLatin1String("notes")).toArray();
+    for (int i = 0; i < note.value(QLatin1String("counter")).toInt(); ++i) {
+        const QJsonObject n = stored.at(i).toObject();
+        notes << n.value(QLatin1String("page")).toString() + QLatin1Char('=')
+                + n.value(QLatin1String("content")).toString();
+    }
+    return bookmarks.join(QLatin1Char('|')) + QLatin1Char('\t') + notes.join(QLatin1Char('|'));
+}
+
+// Files in the store folder other than the two stores.
+QStringList othersIn(const QString &storeDirectory)
+{
+    QStringList names
+        = QDir(storeDirectory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeOne(QStringLiteral("b_B19980712007.json"));
+    names.removeOne(QStringLiteral("n_B19980712007.json"));
+    return names;
 }
 
 void writeState(const QString &storeDirectory, const QString &state)
@@ -100,9 +154,9 @@ int runWriter(const QString &storeDirectory)
         return 2;
     for (int i = 0;; ++i) {
         applyStep(book, i);
-        // What is on disk once the step has returned.
-        const QByteArray line
-            = "done " + QByteArray::number(i) + ' ' + stateOf(storeDirectory).toUtf8() + '\n';
+        // What the movie shows and what is on disk once the step has returned.
+        const QByteArray line = "done " + QByteArray::number(i) + ' '
+            + stateOf(storeDirectory).toUtf8() + '\x1f' + shownBy(book).toUtf8() + '\n';
         fwrite(line.constData(), 1, size_t(line.size()), stdout);
         fflush(stdout);
     }
@@ -123,9 +177,28 @@ void TestStoreKill::killedWritersNeverLeaveATornStore()
     const QString stores = dir.filePath(QStringLiteral("stores"));
     const int rounds = 150;
     int endedOnTheNextList = 0;
+    int leftovers = 0;
     for (int round = 0; round < rounds; ++round) {
+        // What a writer killed long ago left: the next start must clear it away.
+        const QString planted = QLatin1String(round % 2 ? "n" : "b")
+            + QStringLiteral("_B19980712007.json.Lft%1").arg(round % 1000, 3, 10, QLatin1Char('0'));
+        QDir().mkpath(stores);
+        {
+            QFile leftover(QDir(stores).filePath(planted));
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+            leftover.write("{\"bookmark\": ");
+            QVERIFY(leftover.flush());
+            QVERIFY(leftover.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120),
+                                         QFileDevice::FileModificationTime));
+        }
+
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Each start tidies away the planted leftover; one line each would only be noise.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("ebook.movie.info=false"));
+        writer.setProcessEnvironment(environment);
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), stores});
         QVERIFY(writer.waitForStarted());
         // Let it write for a random while, then kill it mid-flight.
@@ -143,12 +216,35 @@ void TestStoreKill::killedWritersNeverLeaveATornStore()
         QString last;
         for (const QByteArray &line : out.split('\n')) {
             const QList<QByteArray> words = line.split(' ');
-            if (words.size() >= 3 && words.at(0) == "done") {
+            const qsizetype shown = line.indexOf('\x1f');
+            if (words.size() >= 3 && words.at(0) == "done" && shown > 0) {
                 lastStep = words.at(1).toInt();
-                last = QString::fromUtf8(line.mid(words.at(0).size() + words.at(1).size() + 2));
+                const qsizetype from = words.at(0).size() + words.at(1).size() + 2;
+                last = QString::fromUtf8(line.mid(from, shown - from));
+                // A change the movie showed as done had reached the disk.
+                QCOMPARE(listedIn(last), QString::fromUtf8(line.mid(shown + 1)));
             }
         }
         QVERIFY2(lastStep >= 0, "the writer reported no step");
+
+        // Only the copy being written when the kill came may be left. Aged past a
+        // minute, it must be gone once the next writer has opened the stores.
+        const QStringList others = othersIn(stores);
+        QVERIFY2(!others.contains(planted), "an old leftover survived the writer's start");
+        QVERIFY2(others.size() <= 1, qPrintable(others.join(QLatin1Char(' '))));
+        for (const QString &name : others) {
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^[bn]_B19980712007\\.json\\.[A-Za-z0-9]{6}$"))
+                    .match(name)
+                    .hasMatch(),
+                qPrintable(name));
+            QFile leftover(QDir(stores).filePath(name));
+            QVERIFY(leftover.open(QIODevice::ReadWrite));
+            QVERIFY(leftover.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120),
+                                         QFileDevice::FileModificationTime));
+            ++leftovers;
+        }
+
         const QString onDisk = stateOf(stores);
         if (onDisk == last)
             continue;
@@ -164,7 +260,8 @@ void TestStoreKill::killedWritersNeverLeaveATornStore()
         QCOMPARE(onDisk, stateOf(scratch));
         ++endedOnTheNextList;
     }
-    qInfo("%d of %d kills fell between a write and its report", endedOnTheNextList, rounds);
+    qInfo("%d of %d kills fell between a write and its report, %d left a temporary file",
+          endedOnTheNextList, rounds, leftovers);
 }
 
 int main(int argc, char *argv[])

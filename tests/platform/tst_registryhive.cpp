@@ -1,8 +1,11 @@
 #include "platform/registryhive.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -11,7 +14,11 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <csignal>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <memory>
 
 using platform::RegistryHive;
@@ -101,6 +108,18 @@ int runWriter(const QString &hivePath, const QByteArray &prefix, int count)
             != RegResult::Success)
             return 1;
     }
+    return 0;
+}
+
+// The child's part of the stuck-writer test: take the hive's lock and keep it.
+int holdLock(const QString &hivePath)
+{
+    QLockFile lock(hivePath + QStringLiteral(".lock"));
+    if (!lock.lock())
+        return 1;
+    std::puts("locked");
+    std::fflush(stdout);
+    std::getchar();
     return 0;
 }
 
@@ -328,6 +347,11 @@ private slots:
         QTest::newRow("unknown root") << raw("[HKEY_CLASSES_ROOT\\A]\n");
         QTest::newRow("unclosed section") << raw("[HKEY_LOCAL_MACHINE\\A\n");
         QTest::newRow("no type") << raw("[HKEY_LOCAL_MACHINE\\A]\n\"v\" =\n");
+        // What a write that failed on a full disk used to leave.
+        QTest::newRow("empty file") << QByteArray();
+        // Parsed whole at every call, a file this size would freeze each read and write.
+        QTest::newRow("over 1 MB") << raw("[HKEY_LOCAL_MACHINE\\A]\n\"v\" = REG_SZ 31 00\n")
+                + QByteArray("# padding\n").repeated(110000);
     }
 
     void brokenHiveKeptAside()
@@ -363,6 +387,50 @@ private slots:
         QVERIFY(kept.contains(content));
         QVERIFY(kept.contains(content + "again"));
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("0\0"));
+    }
+
+    void hiveThatIsNoFileLeftAlone_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("a folder") << false;
+#ifdef Q_OS_UNIX
+        QTest::newRow("a fifo") << true;
+#endif
+    }
+
+    // Never opened, read or replaced: a fifo would block every call for good.
+    void hiveThatIsNoFileLeftAlone()
+    {
+        QFETCH(bool, fifo);
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+#ifdef Q_OS_UNIX
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0644), 0);
+#endif
+        if (!fifo)
+            QVERIFY(QDir().mkpath(m_path));
+        RegistryHive hive(m_path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot read registry hive"));
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
+                 RegResult::Error);
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").result, RegResult::Error);
+        const QFileInfo info(m_path);
+        QVERIFY(info.exists() && !info.isFile());
+    }
+
+    // A value that would take the file past what is read back is refused, not written and lost.
+    void hiveNeverGrowsPastWhatIsRead()
+    {
+        RegistryHive hive(m_path);
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
+                 RegResult::Success);
+        const QByteArray before = fileBytes(m_path);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("would grow past"));
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "blob", RegType::RegBinary,
+                     QByteArray(400 * 1024, '\x01')),
+                 RegResult::Error);
+        QCOMPARE(fileBytes(m_path), before);
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("1\0"));
     }
 
     // Nothing is cached: an open key sees what another writer stored after it was opened.
@@ -427,6 +495,95 @@ private slots:
         }
     }
 
+    // Another book stopped while it held the lock: a write gives up after a short wait, fails
+    // and leaves the values as they were; reading is not held up at all.
+    void stuckWriterDoesNotFreezeUs()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("stopping the lock holder needs SIGSTOP");
+#else
+        RegistryHive hive(m_path);
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
+                 RegResult::Success);
+
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--lock-holder"), m_path});
+        QVERIFY(holder.waitForStarted());
+        QByteArray said;
+        while (!said.contains("locked\n") && holder.state() == QProcess::Running) {
+            holder.waitForReadyRead(5000);
+            said += holder.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains("locked\n"), "the child did not take the lock");
+        const auto pid = pid_t(holder.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+
+        // A command that stores two values, as the movie's "hsmok.setReg" does: the first waits
+        // for the lock and gives up, the second does not wait again.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot lock registry hive"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot lock registry hive"));
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "showHelp", RegType::RegSz, raw("1\0")),
+                 RegResult::Error);
+        const qint64 first = waited.restart();
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("0\0")),
+                 RegResult::Error);
+        const qint64 second = waited.elapsed();
+        // The wait is 2 s, far below the 10 s each write used to cost.
+        QVERIFY2(first < 6000 && second < 1000,
+                 qPrintable(QStringLiteral("waited %1 ms and %2 ms").arg(first).arg(second)));
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("1\0"));
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "showHelp").result, RegResult::NotFound);
+
+        // Once the holder is gone its lock is stale and writing works again.
+        ::kill(pid, SIGKILL);
+        QVERIFY(holder.waitForFinished());
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("0\0")),
+                 RegResult::Success);
+        QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("0\0"));
+#endif
+    }
+
+    // Only the hive's own temporary copies and removal locks, and only those older than a
+    // minute: a younger one may belong to another book's write still going on.
+    void leftoversRemovedAtStart()
+    {
+        const QDir dir = QFileInfo(m_path).dir();
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        const struct
+        {
+            const char *name;
+            bool old;
+            bool removed;
+        } files[] = {
+            {"registry.hive.AbCdEf", true, true},
+            {"registry.hive.lock.rmlock", true, true},
+            {"registry.hive.GhIjKl", false, false},
+            {"registry.hive.broken-20260101-000000", true, false},
+            {"registry.hive.AbCdEfG", true, false},
+            {"other.hive.AbCdEf", true, false},
+        };
+        writeFile(m_path, "[HKEY_LOCAL_MACHINE\\A]\n\"v\" = REG_SZ 31 00\n");
+        for (const auto &file : files) {
+            const QString path = dir.filePath(QString::fromLatin1(file.name));
+            writeFile(path, "[");
+            if (file.old) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120),
+                                      QFileDevice::FileModificationTime));
+            }
+        }
+
+        RegistryHive hive(m_path);
+        QCOMPARE(get(hive, RegRoot::LocalMachine, "A", "v").data, raw("1\0"));
+        for (const auto &file : files)
+            QVERIFY2(dir.exists(QString::fromLatin1(file.name)) != file.removed, file.name);
+    }
+
     void processRegistry()
     {
         const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -470,6 +627,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--lock-holder") == 0)
+        return holdLock(QString::fromLocal8Bit(argv[2]));
     if (argc == 5 && qstrcmp(argv[1], "--hive-writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), argv[3], QByteArray(argv[4]).toInt());
     TestRegistryHive test;

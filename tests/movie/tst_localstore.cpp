@@ -1,0 +1,145 @@
+// What a local store finds at its place on disk that it cannot read, and what killed writers left
+// beside it.
+#include "movie/localstore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+using movie::LocalStore;
+
+namespace {
+
+const QString storeName = QStringLiteral("n_B19980712007");
+const QString fileName = QStringLiteral("n_B19980712007.json");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void makeOld(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120),
+                             QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class TestLocalStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void unreadableFileKeptAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not JSON") << QStringLiteral("garbage");
+        QTest::newRow("empty file") << QStringLiteral("empty");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("a fifo") << QStringLiteral("fifo");
+        QTest::newRow("no read permission") << QStringLiteral("unreadable");
+    }
+
+    // Whatever sits at the store's place and cannot be read goes aside unchanged; the store
+    // starts empty and its first write does not land on it.
+    void unreadableFileKeptAside()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(fileName);
+        const QByteArray notes = "{\"note\": {\"counter\": 6}}";
+        if (kind == QLatin1String("garbage")) {
+            writeFile(path, "{\"note\": {\"counter\": 6, ");
+        } else if (kind == QLatin1String("empty")) {
+            writeFile(path, {});
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+            writeFile(path + QStringLiteral("/inside"), notes);
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("root reads a file without read permission");
+            writeFile(path, notes);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        const QFileInfo info(path);
+        const auto before
+            = std::tuple(info.isDir(), info.isFile(), info.size(), info.permissions());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable")));
+        LocalStore store(dir.path(), storeName);
+        QVERIFY(store.data().isEmpty());
+        const QStringList aside
+            = QDir(dir.path())
+                  .entryList({fileName + QStringLiteral(".unreadable-*")},
+                             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(aside.size(), 1);
+        const QFileInfo kept(dir.filePath(aside.first()));
+        QVERIFY(std::tuple(kept.isDir(), kept.isFile(), kept.size(), kept.permissions()) == before);
+
+        store.setValue(QStringLiteral("note"), QStringLiteral("new"));
+        QVERIFY(store.flush());
+        QVERIFY(QFileInfo(path).isFile());
+        LocalStore reread(dir.path(), storeName);
+        QCOMPARE(reread.value(QStringLiteral("note")).toString(), QStringLiteral("new"));
+        if (kind == QLatin1String("folder")) {
+            QFile inside(kept.filePath() + QStringLiteral("/inside"));
+            QVERIFY(inside.open(QIODevice::ReadOnly));
+            QCOMPARE(inside.readAll(), notes);
+        }
+    }
+
+    // Only temporary copies of this store's own file, and only those older than a minute: a
+    // younger one may be another book's write still going on.
+    void leftoversRemovedAtStart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const struct
+        {
+            QString name;
+            bool old;
+            bool removed;
+        } files[] = {
+            {fileName + QStringLiteral(".AbCdEf"), true, true},
+            {fileName + QStringLiteral(".Qx7pLm"), true, true},
+            {fileName + QStringLiteral(".GhIjKl"), false, false},
+            {fileName + QStringLiteral(".AbCdE"), true, false},
+            {fileName + QStringLiteral(".unreadable-20260101T000000000"), true, false},
+            {QStringLiteral("b_B19980712007.json.AbCdEf"), true, false},
+            {QStringLiteral("keep.txt"), true, false},
+        };
+        writeFile(dir.filePath(fileName), "{\"note\": \"kept\"}");
+        for (const auto &file : files) {
+            writeFile(dir.filePath(file.name), "{");
+            if (file.old)
+                makeOld(dir.filePath(file.name));
+        }
+
+        LocalStore store(dir.path(), storeName);
+        QCOMPARE(store.value(QStringLiteral("note")).toString(), QStringLiteral("kept"));
+        for (const auto &file : files)
+            QVERIFY2(QFile::exists(dir.filePath(file.name)) != file.removed, qPrintable(file.name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalStore)
+
+#include "tst_localstore.moc"
