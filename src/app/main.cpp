@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
-    // No display name: on X11 it would be appended to every window's title.
+    // No display name: on X11 it would be appended to every window's title,
+    // and each window carries exactly its own.
     shell::loadQtTranslations();
 
     // A book already open for this reader comes to the front instead.
