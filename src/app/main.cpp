@@ -3,6 +3,8 @@
 #include "platform/messagebox.h"
 #include "shell/fatalerror.h"
 #include "shell/form1.h"
+#include "shell/singleinstance.h"
+#include "shell/translations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,11 +27,20 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(bookconfig::bookTitle));
+    // No display name: on X11 it would be appended to every window's title,
+    // and each window carries exactly its own.
+    shell::loadQtTranslations();
+
+    // A book already open for this reader comes to the front instead.
+    shell::SingleInstance instance(QString::fromLatin1(bookconfig::bookId));
+    if (!instance.claim())
+        return instance.wakeRunning() ? 0 : 1;
 
     book::registerBookRuntime();
 
     shell::Form1 form;
+    QObject::connect(&instance, &shell::SingleInstance::activationRequested, &form,
+                     &shell::Form1::bringToFront);
     // The window is up, at its full size, before the book starts, so that
     // whatever the book opens at start (the guide) opens centred over it.
     form.showMaximized();

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QResource>
+#include <QStandardPaths>
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -169,11 +170,17 @@ Form1::~Form1()
 QString Form1::temporaryMoviePath()
 {
     // TEMP and the identifier are joined as they are ("/tmp" gives
-    // "/tmpB19980712007"); without TEMP the system's temporary folder holds it.
+    // "/tmpB19980712007"). Without TEMP the movie goes into a folder of the
+    // reader's own: in the shared temporary folder another user's copy would
+    // stand in the way and could not be replaced.
     const QString id = QString::fromLatin1(bookconfig::bookId);
     if (!qEnvironmentVariableIsEmpty("TEMP"))
         return qEnvironmentVariable("TEMP") + id;
-    return QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')) + id;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QDir().mkpath(folder);
+    return QDir::toNativeSeparators(folder + QLatin1Char('/')) + id;
 }
 
 QString Form1::applicationFolder()
@@ -273,6 +280,18 @@ void Form1::resizeEvent(QResizeEvent *event)
     holdPlayerFill();
 }
 
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Back from maximised, the window manager puts the normal frame round the
+    // window after the resize: the window moves, and only now does the outer
+    // size show what the frame added.
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        applyResizeRule();
+        holdPlayerFill();
+    }
+}
+
 void Form1::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -357,9 +376,22 @@ void Form1::showAbout()
 {
     if (!m_about)
         m_about = new Form2;
+    // Window managers offer to minimise it whatever its flags say; About
+    // always brings it back as it was.
+    if (m_about->isMinimized())
+        m_about->setWindowState(m_about->windowState() & ~Qt::WindowMinimized);
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
+}
+
+void Form1::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void Form1::closeFromMenu()

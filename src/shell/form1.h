@@ -61,6 +61,8 @@ public:
     // Menu items.
     void showAbout();
     void closeFromMenu();
+    // Another start of the book asked for this window.
+    void bringToFront();
 
     // State shared with the other windows.
     bool isDownloadOpen = false;
@@ -134,6 +136,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -46,9 +47,6 @@ Form2::Form2(QWidget *parent)
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont small = Label1->font();
-    small.setPixelSize(12);
-    Label1->setFont(small);
     place(Label1, 240, 960, 2895, 975);
 
     Command1 = new QPushButton(QStringLiteral("確定"), this);
@@ -58,6 +56,28 @@ Form2::Form2(QWidget *parent)
     connect(Command1, &QPushButton::clicked, this, &QWidget::hide);
 
     formLoad();
+    fitCredits();
+}
+
+void Form2::fitCredits()
+{
+    // The label was drawn for a compact Windows face; the Chinese faces here
+    // need more room per line. The label keeps its place and width and may
+    // grow down toward the button; the text takes the largest size up to
+    // 12 pixels at which all five lines fit in that.
+    const QRect part = Label1->geometry();
+    const int room = Command1->geometry().top() - part.top() - 4;
+    QFont font = Label1->font();
+    QRect needed;
+    for (int pixels = 12; pixels >= 8; --pixels) {
+        font.setPixelSize(pixels);
+        needed = QFontMetrics(font).boundingRect(QRect(0, 0, part.width(), 10 * room),
+                                                 int(Label1->alignment()), Label1->text());
+        if (needed.width() <= part.width() && needed.height() <= room)
+            break;
+    }
+    Label1->setFont(font);
+    Label1->resize(part.width(), qMax(part.height(), qMin(needed.height(), room)));
 }
 
 QString Form2::creditsText()

@@ -28,6 +28,7 @@ protected:
 
 private:
     void formLoad();
+    void fitCredits();
 };
 
 } // namespace shell

@@ -97,9 +97,11 @@ void ToolbarCommands::ButtonClick(ToolbarButton *button, const QString &key)
     } else if (is(key, "zoomIn")) {
         guarded([&] { label(QStringLiteral("singleZoomIn")); });
     } else if (is(key, "doublePage")) {
-        // The movie settles the rest of the buttons when it is back on frame 1.
-        guarded([&] { label(QStringLiteral("doublePage")); });
+        // The movie settles the buttons when it is back on frame 1, and may do
+        // so before the label call returns: its "noZoom" must come after this
+        // hide, or the way back into single-page mode is gone.
         guarded([&] { m_host.mainToolbar()->setButtonVisible(singlePageButton, false); });
+        guarded([&] { label(QStringLiteral("doublePage")); });
     } else if (is(key, "singlePage")) {
         guarded([&] { m_host.popupMenu(PageMenu::singlePages); });
     } else if (is(key, "bookmark")) {

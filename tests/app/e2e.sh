@@ -2,16 +2,19 @@
 # Opens the book under Xvfb with openbox and checks what a reader sees:
 # the movie written to TEMP (over a stale longer file), a maximised window
 # titled with the book's name showing its cover, the toolbar after the cover
-# opens, the right-click menu, and the sound setting stored when the reader
-# answers Yes to the close question.
+# opens, the right-click menu, the about box under its own title and back
+# from minimised, a second start handing over to the open book, the normal
+# window's one size right after restoring, and the sound setting stored when
+# the reader answers Yes to the close question.
 set -euo pipefail
 app=$1
 movie=$2
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 9))
-export DISPLAY=$display
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+display=""
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
@@ -24,8 +27,14 @@ fail() {
     exit 1
 }
 
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself and says which once it is ready,
+# so runs side by side never meet.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=:$(head -1 "$work/display")
+export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 pids+=($!)
@@ -75,11 +84,59 @@ before=$(convert "$work/cover.png" -crop 300x30+5+25 -format '%[fx:mean]' info:)
 after=$(convert "$work/open.png" -crop 300x30+5+25 -format '%[fx:mean]' info:)
 awk -v a="$after" -v b="$before" 'BEGIN { exit !(a - b > 0.2) }' || fail "no toolbar after the cover opened ($before, $after)"
 
+state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+# The title the window manager shows (searching by name sees only WM_NAME).
+title() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
+about() {
+    xdotool mousemove --window "$window" 300 300
+    xdotool click 3
+    sleep 0.5
+    xdotool key Down Return
+    sleep 0.8
+}
+
+# About: the box carries its own title, nothing appended; minimised, the
+# next About brings it back.
+about
+box=$(xdotool search --onlyvisible --name '^關於翻頁電子書$' | head -1 || true)
+[ -n "$box" ] || fail "no about box"
+[ "$(title "$box")" = 關於翻頁電子書 ] || fail "the about box is titled '$(title "$box")'"
+xdotool windowminimize "$box"
+for _ in $(seq 30); do [ "$(state "$box")" = Iconic ] && break; sleep 0.1; done
+[ "$(state "$box")" = Iconic ] || fail "the about box did not minimise"
+about
+[ "$(state "$box")" = Normal ] || fail "About left the minimised box $(state "$box")"
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+
+# A second start while the book is minimised: it brings the open book back
+# and ends, with no second window.
+xdotool windowminimize "$window"
+for _ in $(seq 30); do [ "$(state "$window")" = Iconic ] && break; sleep 0.1; done
+TEMP="$work/" timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second start ended with $?"
+sleep 0.5
+[ "$(state "$window")" = Normal ] || fail "the second start left the book $(state "$window")"
+[ "$(xdotool search --onlyvisible --name '^星河札記$' | wc -l)" -eq 1 ] || fail "a second book window opened"
+kill -0 "$app_pid" 2>/dev/null || fail "the first book ended on the second start"
+
+# Restored from maximised (a double click on the title bar): at once the
+# window's one size, 768 x 576 outside.
+xdotool mousemove 640 8
+xdotool click --repeat 2 --delay 80 1
+sleep 0.6
+eval "$(xdotool getwindowgeometry --shell "$window")"
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+outer="$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
+[ "$outer" = 768x576 ] || fail "restored to $outer, not 768x576"
+
 # Close: answer No first (nothing stored), then Yes.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key alt+F4
 sleep 0.8
-xdotool search --onlyvisible --name '^離開電子書' >/dev/null || fail "no close question"
+question=$(xdotool search --onlyvisible --name '^離開電子書' | head -1 || true)
+[ -n "$question" ] || fail "no close question"
+[ "$(title "$question")" = 離開電子書 ] || fail "the close question is titled '$(title "$question")'"
 xdotool key n
 sleep 0.5
 kill -0 "$app_pid" 2>/dev/null || fail "the book closed although the answer was No"

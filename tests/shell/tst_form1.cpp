@@ -3,18 +3,21 @@
 #include "common/modal.h"
 #include "movie/player.h"
 #include "platform/controlerror.h"
+#include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "shell/form1.h"
 #include "shell/form2.h"
 #include "shell/logoview.h"
 #include "shell/moviewindowhook.h"
 #include "shell/settings.h"
+#include "shell/translations.h"
 #include "toolbar/asxtoolbar.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+#include <unistd.h>
 
 using shell::Form1;
 
@@ -67,6 +70,8 @@ private slots:
     void cleanup();
     void temporaryPathFollowsTemp_data();
     void temporaryPathFollowsTemp();
+    void withoutTempTheMovieGoesToTheReadersOwnFolder_data();
+    void withoutTempTheMovieGoesToTheReadersOwnFolder();
     void startUpRunsItsStepsInOrder();
     void storedSoundPicksTheLabel_data();
     void storedSoundPicksTheLabel();
@@ -82,6 +87,11 @@ private slots:
     void menuCloseAnsweredNoStillClosesTheAboutBox();
     void aboutShowsOneBoxThatOkOnlyHides();
     void aboutBoxCarriesTheCredits();
+    void aboutCreditsFitTheirLabel_data();
+    void aboutCreditsFitTheirLabel();
+    void aboutBringsAMinimisedBoxBack();
+    void standardButtonsSpeakChinese_data();
+    void standardButtonsSpeakChinese();
 
 private:
     QString readSound() const
@@ -135,18 +145,40 @@ void TestForm1::temporaryPathFollowsTemp_data()
     QTest::newRow("no separator") << QByteArray("/tmp") << QStringLiteral("/tmpB19980712007");
     QTest::newRow("trailing separator")
         << QByteArray("/tmp/") << QStringLiteral("/tmp/B19980712007");
-    QTest::newRow("unset") << QByteArray() << QDir::tempPath() + QStringLiteral("/B19980712007");
 }
 
 void TestForm1::temporaryPathFollowsTemp()
 {
     QFETCH(QByteArray, temp);
     QFETCH(QString, path);
-    if (temp.isNull())
-        qunsetenv("TEMP");
-    else
-        qputenv("TEMP", temp);
+    qputenv("TEMP", temp);
     QCOMPARE(Form1::temporaryMoviePath(), path);
+}
+
+void TestForm1::withoutTempTheMovieGoesToTheReadersOwnFolder_data()
+{
+    QTest::addColumn<bool>("empty"); // TEMP set but empty counts as unset
+    QTest::newRow("unset") << false;
+    QTest::newRow("empty") << true;
+}
+
+void TestForm1::withoutTempTheMovieGoesToTheReadersOwnFolder()
+{
+    QFETCH(bool, empty);
+    if (empty)
+        qputenv("TEMP", QByteArray());
+    else
+        qunsetenv("TEMP");
+    const QFileInfo path(Form1::temporaryMoviePath());
+    QCOMPARE(path.fileName(), QStringLiteral("B19980712007"));
+    // A folder nobody else can write in: no other reader's file stands in
+    // the way, and nobody else can put one there.
+    const QFileInfo folder(path.absolutePath());
+    QVERIFY(folder.isDir());
+    QCOMPARE(folder.ownerId(), uint(getuid()));
+    QVERIFY(!(folder.permissions() & (QFile::WriteGroup | QFile::WriteOther)));
+    m_form->load();
+    QCOMPARE(path.size(), Form1::bookMovieResource().size());
 }
 
 void TestForm1::startUpRunsItsStepsInOrder()
@@ -394,6 +426,97 @@ void TestForm1::aboutBoxCarriesTheCredits()
              QStringLiteral(" email: %1。").arg(QString::fromUtf8(bookconfig::makerMail)));
     QCOMPARE(box.Command1->text(), QStringLiteral("確定"));
     QCOMPARE(box.Image1->geometry(), QRect(32, 16, 137, 33));
+}
+
+void TestForm1::aboutCreditsFitTheirLabel_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("2x") << 2.0;
+}
+
+void TestForm1::aboutCreditsFitTheirLabel()
+{
+    QFETCH(qreal, ratio);
+    shell::Form2 box;
+    QLabel *label = box.Label1;
+    const QRect place = label->geometry();
+    QVERIFY(place.bottom() < box.Command1->geometry().top());
+    QVERIFY(box.rect().contains(place));
+    // Drawn with room to spare: any ink outside the label's own rectangle
+    // is text that the label cuts off.
+    const QSize spare = place.size() + QSize(120, 120);
+    label->resize(spare);
+    QImage image(spare * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    label->render(&image, {}, {}, QWidget::DrawChildren);
+    const QRect inside(QPoint(0, 0), place.size() * ratio);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY2(inside.contains(ink),
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside %5x%6")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())
+                            .arg(inside.width())
+                            .arg(inside.height())));
+    // Five lines of text, each a band of inked rows.
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 160;
+        bands += inked && !inBand;
+        inBand = inked;
+    }
+    QCOMPARE(bands, 5);
+}
+
+void TestForm1::aboutBringsAMinimisedBoxBack()
+{
+    m_form->showAbout();
+    shell::Form2 *box = m_form->aboutBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    box->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(box->isMinimized());
+    m_form->showAbout();
+    QCOMPARE(m_form->aboutBox(), box);
+    QTRY_VERIFY(!box->isMinimized());
+    QVERIFY(box->isVisible());
+    box->close();
+}
+
+void TestForm1::standardButtonsSpeakChinese_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("Yes and No") << int(platform::MsgButtons::YesNo) << QStringList {"是", "否"};
+    QTest::newRow("OK") << int(platform::MsgButtons::Ok) << QStringList {"確定"};
+}
+
+void TestForm1::standardButtonsSpeakChinese()
+{
+    QFETCH(int, buttons);
+    QFETCH(QStringList, captions);
+    QVERIFY(shell::loadQtTranslations());
+    QStringList seen;
+    testing::whenModal([&seen](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        for (QAbstractButton *b : box->buttons())
+            seen << b->text().remove(QLatin1Char('&')).section(QLatin1Char('('), 0, 0);
+        box->buttons().constFirst()->click();
+    });
+    platform::msgBox(m_form.get(), QStringLiteral("text"), platform::MsgButtons(buttons));
+    seen.sort();
+    captions.sort();
+    QCOMPARE(seen, captions);
 }
 
 QTEST_MAIN(TestForm1)

@@ -16,6 +16,9 @@ QStringList eventLog;
 // The labels the probe has, and the root frame number it reports (its own when unset).
 QStringList probeLabels;
 std::optional<QString> probeFrame;
+// Commands the probe sends from inside a label, before the label call returns.
+QMap<QString, std::pair<QString, QString>> probeAnswers;
+movie::Player *probePlayer = nullptr;
 
 const QStringList allLabels {"indexPage",    "discuss",       "soundOn",      "mute",
                              "regionLine",   "singleZoomOut", "singleZoomIn", "doublePage",
@@ -30,7 +33,11 @@ public:
         int frame = 5;
         for (const QString &label : std::as_const(probeLabels)) {
             setFrameLabel(label, frame);
-            setFrameAction(frame, [label] { eventLog << QStringLiteral("label ") + label; });
+            setFrameAction(frame, [label] {
+                eventLog << QStringLiteral("label ") + label;
+                if (probeAnswers.contains(label))
+                    probePlayer->fscommand(probeAnswers[label].first, probeAnswers[label].second);
+            });
             ++frame;
         }
     }
@@ -93,6 +100,8 @@ private slots:
     void aFailingCallIsPassedOver();
     void noteAndBookmarkMenusFollowTheRootFrame_data();
     void noteAndBookmarkMenusFollowTheRootFrame();
+    void doublePageEndsInTheDoublePageSet_data();
+    void doublePageEndsInTheDoublePageSet();
     void singlePageItemsSwapTheModeButtons_data();
     void singlePageItemsSwapTheModeButtons();
     void menusCarryTheirItems_data();
@@ -118,7 +127,8 @@ void TestToolbarCommands::initTestCase()
     QVERIFY(m_dir.isValid());
     platform::setRegistryHivePath(m_dir.filePath(QStringLiteral("hive.txt")));
     movie::Player::registerRuntime(QStringLiteral("probe"),
-                                   [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
+                                   [](movie::Player &player, std::shared_ptr<movie::MovieFile>) {
+                                       probePlayer = &player;
                                        return std::make_unique<ProbeRoot>();
                                    });
 }
@@ -127,6 +137,7 @@ void TestToolbarCommands::init()
 {
     probeLabels = allLabels;
     probeFrame.reset();
+    probeAnswers.clear();
     m_form = std::make_unique<ObservedForm1>();
     m_form->ShockwaveFlash1->setClockRunning(false);
     loadProbe();
@@ -247,6 +258,45 @@ void TestToolbarCommands::noteAndBookmarkMenusFollowTheRootFrame()
         probeFrame = frame;
     click(key);
     QCOMPARE(eventLog, QStringList {QStringLiteral("menu ") + menu});
+}
+
+void TestToolbarCommands::doublePageEndsInTheDoublePageSet_data()
+{
+    QTest::addColumn<QString>("answer"); // when the movie sends "noZoom"
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("shown"); // buttons 3 to 6, 1 for shown
+    QTest::newRow("the movie answers inside the label") << "at once"
+                                                        << ""
+                                                        << "0010";
+    QTest::newRow("the movie answers afterwards") << "later"
+                                                  << ""
+                                                  << "0010";
+    // Without the label nothing settles the buttons: only 5 is hidden.
+    QTest::newRow("doublePage without its label") << "never"
+                                                  << "doublePage"
+                                                  << "1101";
+}
+
+void TestToolbarCommands::doublePageEndsInTheDoublePageSet()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, missing);
+    QFETCH(QString, shown);
+    const QString noZoom = QStringLiteral("noZoom"), command = QStringLiteral("hsmok.Toolbar");
+    if (answer == QLatin1String("at once"))
+        probeAnswers.insert(QStringLiteral("doublePage"), {command, noZoom});
+    probeLabels.removeAll(missing);
+    loadProbe();
+    // In single-page mode, with the single-page set on the bar.
+    emit m_form->ShockwaveFlash1->FSCommand(command, QStringLiteral("withZoom"));
+    click(QStringLiteral("doublePage"));
+    if (answer == QLatin1String("later"))
+        emit m_form->ShockwaveFlash1->FSCommand(command, noZoom);
+    QString seen;
+    for (short i = 3; i <= 6; ++i)
+        seen += m_form->asxToolbar1->ButtonVisible(i) ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(seen, shown);
+    QCOMPARE(m_form->failures, QStringList());
 }
 
 void TestToolbarCommands::singlePageItemsSwapTheModeButtons_data()

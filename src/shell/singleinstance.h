@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+namespace shell {
+
+// One running copy of a book per user. Two copies on the same stores would
+// each write their own whole list of bookmarks and notes over the other's,
+// so a second start hands over to the first: it asks the running copy to
+// come to the front, and ends.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // The lock and the socket live in the user's runtime folder, named after
+    // the book identifier.
+    explicit SingleInstance(const QString &bookId, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this copy is the one to run: it holds the lock (a lock left
+    // by a copy that died is taken over) and listens for later starts.
+    bool claim();
+    // From a later start: asks the running copy to come to the front. False
+    // when it could not be reached within `timeoutMs`.
+    bool wakeRunning(int timeoutMs = 10000);
+
+    QString lockPath() const
+    {
+        return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
+    }
+    QString serverPath() const { return m_folder + QLatin1Char('/') + m_name; }
+
+signals:
+    // A later start asked for the running window.
+    void activationRequested();
+
+private:
+    QString m_folder;
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace shell
