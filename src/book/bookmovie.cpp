@@ -5,6 +5,8 @@
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
+#include "movie/localstore.h"
+#include "movie/logging.h"
 #include "movie/player.h"
 #include "pagebox.h"
 #include "singleview.h"
@@ -357,29 +359,82 @@ void BookMovie::loadStores()
     m_myLocalSO = &m_player.localStore(QStringLiteral("n_") + m_manifest.id);
     if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject()))
         storeBookmarks();
+    else
+        setAsideOverLimit();
     if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject()))
         storeNotes();
 }
 
-void BookMovie::storeBookmarks()
+void BookMovie::setAsideOverLimit()
 {
-    m_bookmarkSO->setValue(QStringLiteral("bookmark"), m_bookmarks.toJson());
-    m_bookmarkSO->flush();
+    // A list past the limit can only come from an older or a hand-made
+    // store; the book keeps the limit and files the rest beside the store.
+    const QJsonObject rest = m_bookmarks.takeOverLimit();
+    if (rest.isEmpty())
+        return;
+    const QString aside = setAside(m_bookmarkSO->filePath(), rest);
+    if (aside.isEmpty()) {
+        // Nothing is dropped that is not kept elsewhere.
+        qCWarning(movie::lcMovie) << "bookmarks past the limit could not be set aside; kept";
+        m_bookmarks.restore(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject());
+        return;
+    }
+    qCInfo(movie::lcMovie) << "bookmarks past the limit were set aside in" << aside;
+    if (!storeBookmarks())
+        qCWarning(movie::lcMovie) << "the bookmark store could not be rewritten within the limit";
 }
 
-void BookMovie::storeNotes()
+bool BookMovie::storeBookmarks()
+{
+    m_bookmarkSO->setValue(QStringLiteral("bookmark"), m_bookmarks.toJson());
+    return m_bookmarkSO->flush();
+}
+
+bool BookMovie::storeNotes()
 {
     m_myLocalSO->setValue(QStringLiteral("note"), m_notes.toJson());
-    m_myLocalSO->flush();
+    return m_myLocalSO->flush();
+}
+
+// A change the store could not write is taken back, so neither the tabs nor
+// the lists the shell reads show what the next start would not find.
+void BookMovie::commitBookmarks(const QJsonObject &before)
+{
+    if (storeBookmarks()) {
+        setStoreResult(storeResult::saved);
+        return;
+    }
+    m_bookmarks.restore(before);
+    m_bookmarkSO->setValue(QStringLiteral("bookmark"), before);
+    setStoreResult(storeResult::unsaved);
+}
+
+void BookMovie::commitNotes(const QJsonObject &before)
+{
+    if (storeNotes()) {
+        setStoreResult(storeResult::saved);
+        return;
+    }
+    m_notes.restore(before);
+    m_myLocalSO->setValue(QStringLiteral("note"), before);
+    setStoreResult(storeResult::unsaved);
+}
+
+void BookMovie::setStoreResult(const char *result)
+{
+    setVariable(QLatin1String(storeResult::variable), QString::fromLatin1(result));
 }
 
 int BookMovie::addBookMarks(int pageNumber, const QString &markNote)
 {
+    const QJsonObject before = m_bookmarks.toJson();
     const int result = m_bookmarks.addBookMarks(pageNumber, markNote);
     m_bookmarks.sorting();
-    showBookMark();
     if (result == -1)
-        storeBookmarks();
+        commitBookmarks(before);
+    else
+        setStoreResult(searchIndex(pageNumber) >= 0 ? storeResult::exists : storeResult::full);
+    showBookMark();
     return result;
 }
 
@@ -387,6 +442,7 @@ int BookMovie::addBookMarks(int pageNumber, const QString &markNote)
 
 void BookMovie::addBookmark()
 {
+    setStoreResult(storeResult::refused);
     closeAllWindow();
     const double page = variable(QStringLiteral("inputPage")).toNumber();
     const double total = pageBox()->variable(QStringLiteral("totalPage")).toNumber();
@@ -397,26 +453,30 @@ void BookMovie::addBookmark()
 
 void BookMovie::deleteBookmark()
 {
+    setStoreResult(storeResult::refused);
     if (!hasVariable(QStringLiteral("index")))
         return;
     const int position = listPosition(variable(QStringLiteral("index")), m_bookmarks.counter());
     if (position < 0)
         return;
+    const QJsonObject before = m_bookmarks.toJson();
     m_bookmarks.sorting();
     m_bookmarks.removeAt(position);
-    storeBookmarks();
+    commitBookmarks(before);
     showBookMark();
 }
 
 void BookMovie::deleteAllBookmark()
 {
+    const QJsonObject before = m_bookmarks.toJson();
     m_bookmarks.clear();
-    storeBookmarks();
+    commitBookmarks(before);
     showBookMark();
 }
 
 void BookMovie::addNote()
 {
+    setStoreResult(storeResult::refused);
     const movie::Value page = variable(QStringLiteral("inputPage"));
     const QString content = variable(QStringLiteral("inputContent")).toBridgeText();
     const double total = pageBox()->variable(QStringLiteral("totalPage")).toNumber();
@@ -426,42 +486,50 @@ void BookMovie::addNote()
     const bool valid = !page.isUndefined() && !std::isnan(number) && std::trunc(number) > 0
         && std::trunc(number) < total && !content.isEmpty();
     if (valid) {
+        const QJsonObject before = m_notes.toJson();
         const int result = m_notes.addNote(page.toText(), content);
         m_notes.sorting();
         if (result == -1)
-            storeNotes();
+            commitNotes(before);
+        else
+            setStoreResult(storeResult::exists);
     }
     refreshNoteButtons();
 }
 
 void BookMovie::editNote()
 {
+    setStoreResult(storeResult::refused);
     if (!hasVariable(QStringLiteral("index")))
         return;
     const int position = listPosition(variable(QStringLiteral("index")), m_notes.counter());
     if (position < 0)
         return;
+    const QJsonObject before = m_notes.toJson();
     m_notes.edit(position, variable(QStringLiteral("inputContent")).toBridgeText());
-    storeNotes();
+    commitNotes(before);
 }
 
 void BookMovie::deleteNote()
 {
+    setStoreResult(storeResult::refused);
     if (!hasVariable(QStringLiteral("index")))
         return;
     const int position = listPosition(variable(QStringLiteral("index")), m_notes.counter());
     if (position < 0)
         return;
+    const QJsonObject before = m_notes.toJson();
     m_notes.sorting();
     m_notes.removeAt(position);
-    storeNotes();
+    commitNotes(before);
     refreshNoteButtons();
 }
 
 void BookMovie::deleteAllNote()
 {
+    const QJsonObject before = m_notes.toJson();
     m_notes.clear();
-    storeNotes();
+    commitNotes(before);
     refreshNoteButtons();
 }
 
