@@ -443,8 +443,6 @@ void TestAnnotations::enterInAManagerDeletesNothing()
     withManager(which, [&](annotations::ListAdmin *admin) {
         clickRow(admin, 0);
         QVERIFY(admin->Command2->isEnabled());
-        for (QPushButton *button : admin->findChildren<QPushButton *>())
-            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
         for (QWidget *focus :
              {static_cast<QWidget *>(admin->List1), static_cast<QWidget *>(admin->Command2),
               static_cast<QWidget *>(admin->Command3)}) {
@@ -454,6 +452,8 @@ void TestAnnotations::enterInAManagerDeletesNothing()
         }
         QVERIFY(admin->isVisible());
         QCOMPARE(admin->List1->count(), 1);
+        for (QPushButton *button : admin->findChildren<QPushButton *>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
     });
     QCOMPARE(pagesIn(which), QStringList {QStringLiteral("5")});
 }
