@@ -87,6 +87,46 @@ void oversizedStore(benchmark::State &state)
 }
 BENCHMARK(oversizedStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same for notes, which have no limit of their own: one per page, and
+// a hand-made store may hold many for the same pages.
+void oversizedNoteStore(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    book::registerBookRuntime();
+    const QString stores = dir.filePath(QStringLiteral("stores"));
+    QDir().mkpath(stores);
+    QJsonArray notes;
+    for (int i = 0; i < state.range(0); ++i)
+        notes.append(QJsonObject {{QStringLiteral("page"), QString::number(48 - i % 47)},
+                                  {QStringLiteral("content"), QStringLiteral("星%1").arg(i)}});
+    const QByteArray store
+        = QJsonDocument(QJsonObject {{QStringLiteral("note"),
+                                      QJsonObject {{QStringLiteral("counter"), int(state.range(0))},
+                                                   {QStringLiteral("notes"), notes}}}})
+              .toJson();
+    const QString path = QDir(stores).filePath(QStringLiteral("n_B19980712007.json"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &name : QDir(stores).entryList(QDir::Files))
+            QFile::remove(QDir(stores).filePath(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(store);
+        f.close();
+        state.ResumeTiming();
+        movie::Player player;
+        player.setStoreDirectory(stores);
+        if (!player.loadMovie(QStringLiteral(BOOK_MOVIE))) {
+            state.SkipWithError("the book movie does not load");
+            return;
+        }
+        player.setVariable(QStringLiteral("inputPage"), QStringLiteral("1"));
+        player.setVariable(QStringLiteral("inputContent"), QStringLiteral("天狼星"));
+        player.callLabel(QStringLiteral("/"), QStringLiteral("addNote"));
+    }
+}
+BENCHMARK(oversizedNoteStore)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -357,31 +357,40 @@ void BookMovie::loadStores()
 {
     m_bookmarkSO = &m_player.localStore(QStringLiteral("b_") + m_manifest.id);
     m_myLocalSO = &m_player.localStore(QStringLiteral("n_") + m_manifest.id);
-    if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject()))
+    // A list past its limit can only come from an older or a hand-made store:
+    // the book keeps the limit and files the rest beside the store. A page
+    // has at most one note, so there are never more notes than pages.
+    if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject())) {
         storeBookmarks();
-    else
-        setAsideOverLimit();
-    if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject()))
+    } else if (const QJsonObject rest = m_bookmarks.takeOverLimit(); !rest.isEmpty()) {
+        if (fileAside(rest, *m_bookmarkSO))
+            storeBookmarks();
+        else
+            m_bookmarks.restore(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject());
+    }
+    if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject())) {
         storeNotes();
+    } else if (const QJsonObject rest = m_notes.takeOverLimit(m_manifest.pageCount - 2);
+               !rest.isEmpty()) {
+        if (fileAside(rest, *m_myLocalSO))
+            storeNotes();
+        else
+            m_notes.restore(m_myLocalSO->value(QStringLiteral("note")).toObject());
+    }
 }
 
-void BookMovie::setAsideOverLimit()
+bool BookMovie::fileAside(const QJsonObject &rest, const movie::LocalStore &store)
 {
-    // A list past the limit can only come from an older or a hand-made
-    // store; the book keeps the limit and files the rest beside the store.
-    const QJsonObject rest = m_bookmarks.takeOverLimit();
-    if (rest.isEmpty())
-        return;
-    const QString aside = setAside(m_bookmarkSO->filePath(), rest);
+    const QString aside = setAside(store.filePath(), rest);
     if (aside.isEmpty()) {
-        // Nothing is dropped that is not kept elsewhere.
-        qCWarning(movie::lcMovie) << "bookmarks past the limit could not be set aside; kept";
-        m_bookmarks.restore(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject());
-        return;
+        // Nothing is dropped that is not kept elsewhere: the list stays whole.
+        qCWarning(movie::lcMovie) << "entries past the limit of" << store.name()
+                                  << "could not be set aside; all are kept";
+        return false;
     }
-    qCInfo(movie::lcMovie) << "bookmarks past the limit were set aside in" << aside;
-    if (!storeBookmarks())
-        qCWarning(movie::lcMovie) << "the bookmark store could not be rewritten within the limit";
+    qCInfo(movie::lcMovie) << "entries past the limit of" << store.name() << "were set aside in"
+                           << aside;
+    return true;
 }
 
 bool BookMovie::storeBookmarks()

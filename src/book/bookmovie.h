@@ -116,7 +116,8 @@ private:
     void initialize();
     void restoreSpread();
     void loadStores();
-    void setAsideOverLimit();
+    // Files what a list gave up beside its store; false when it could not.
+    bool fileAside(const QJsonObject &rest, const movie::LocalStore &store);
     bool storeBookmarks();
     bool storeNotes();
     void commitBookmarks(const QJsonObject &before);

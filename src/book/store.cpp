@@ -312,6 +312,18 @@ void NoteList::restore(const QJsonObject &stored)
     fromJson(stored);
 }
 
+QJsonObject NoteList::takeOverLimit(int limit)
+{
+    if (counter() <= limit)
+        return {};
+    QJsonArray notes;
+    for (auto it = m_notes.begin() + limit; it != m_notes.end(); ++it)
+        notes.append(QJsonObject {{QStringLiteral("page"), (*it)->page},
+                                  {QStringLiteral("content"), (*it)->content}});
+    m_notes.resize(size_t(limit));
+    return {{QStringLiteral("counter"), int(notes.size())}, {QStringLiteral("notes"), notes}};
+}
+
 movie::Value NoteList::get(const QString &name) const
 {
     if (name == QLatin1String("counter"))

@@ -114,6 +114,9 @@ public:
     QJsonObject toJson() const;
     bool fromJson(const QJsonObject &stored);
     void restore(const QJsonObject &stored);
+    // Removes the notes past `limit` and gives them back in the stored form;
+    // an empty object when there were none.
+    QJsonObject takeOverLimit(int limit);
 
     movie::Value get(const QString &name) const override;
     movie::Object *member(const QString &name) override;

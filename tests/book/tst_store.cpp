@@ -24,7 +24,8 @@ private slots:
     void aFailedWriteChangesNothing();
     void theResultSaysWhatTheLabelDid_data();
     void theResultSaysWhatTheLabelDid();
-    void bookmarksPastTheLimitAreSetAside();
+    void listsPastTheLimitAreSetAside_data();
+    void listsPastTheLimitAreSetAside();
 
 private:
     enum Fault { FileIsAFolder, FolderIsAFile, FolderReadOnly };
@@ -283,43 +284,78 @@ void TestStore::theResultSaysWhatTheLabelDid()
     QCOMPARE(result(), expected);
 }
 
-void TestStore::bookmarksPastTheLimitAreSetAside()
+void TestStore::listsPastTheLimitAreSetAside_data()
 {
-    // A store from elsewhere: 25 bookmarks, highest page first, one page
-    // written as text.
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("bookmarks") << "b_" << 20;
+    QTest::newRow("notes, one per numbered page") << "n_" << 48;
+}
+
+void TestStore::listsPastTheLimitAreSetAside()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, limit);
+    const bool notes = prefix == QLatin1String("n_");
+    // A store from elsewhere: five past the limit, highest page first, the
+    // first page written the other way (text for a bookmark, a number for
+    // a note).
     m_book.reset();
-    QJsonArray pages, titles;
-    for (int p = 30; p > 5; --p) {
-        pages.append(p == 30 ? QJsonValue(QStringLiteral("30")) : QJsonValue(p));
-        titles.append(QStringLiteral("t%1").arg(p));
+    const int count = limit + 5;
+    QJsonArray pages, titles, list;
+    for (int i = 0; i < count; ++i) {
+        const int page = 60 - i;
+        const QString text = QStringLiteral("t%1").arg(page);
+        if (notes)
+            list.append(
+                QJsonObject {{QStringLiteral("page"),
+                              i == 0 ? QJsonValue(page) : QJsonValue(QString::number(page))},
+                             {QStringLiteral("content"), text}});
+        pages.append(i == 0 ? QJsonValue(QString::number(page)) : QJsonValue(page));
+        titles.append(text);
     }
-    const QJsonObject list {{QStringLiteral("counter"), 25},
-                            {QStringLiteral("page"), pages},
-                            {QStringLiteral("markNote"), titles}};
+    const QJsonObject stored = notes
+        ? QJsonObject {{QStringLiteral("note"),
+                        QJsonObject {{QStringLiteral("counter"), count},
+                                     {QStringLiteral("notes"), list}}}}
+        : QJsonObject {{QStringLiteral("bookmark"),
+                        QJsonObject {{QStringLiteral("counter"), count},
+                                     {QStringLiteral("page"), pages},
+                                     {QStringLiteral("markNote"), titles}}}};
+    const QString file = stores() + QStringLiteral("/%1B19980712007.json").arg(prefix);
     {
-        QFile f(storeFile("b_"));
+        QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject {{QStringLiteral("bookmark"), list}}).toJson());
+        f.write(QJsonDocument(stored).toJson());
     }
+    const QString counter
+        = notes ? QStringLiteral("/EBookNote.counter") : QStringLiteral("/bookmarkList.counter");
+    const auto pageAt = [&](int i) {
+        return m_book->get(notes ? QStringLiteral("/EBookNote/notes:%1.page").arg(i)
+                                 : QStringLiteral("/bookmarkList/page:%1").arg(i));
+    };
 
     m_book = std::make_unique<BookHarness>(stores());
-    QCOMPARE(m_book->get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("20"));
-    QCOMPARE(m_book->get(QStringLiteral("/bookmarkList/page:0")), QStringLiteral("30"));
-    QCOMPARE(m_book->get(QStringLiteral("/bookmarkList/markNote:19")), QStringLiteral("t11"));
-    const QStringList aside = QDir(stores()).entryList({QStringLiteral("b_*.over-limit-*")});
+    QCOMPARE(m_book->get(counter), QString::number(limit));
+    QCOMPARE(pageAt(0), QStringLiteral("60"));
+    QCOMPARE(pageAt(limit - 1), QString::number(60 - limit + 1));
+    const QStringList aside = QDir(stores()).entryList({prefix + QStringLiteral("*.over-limit-*")});
     QCOMPARE(aside.size(), 1);
     QFile f(QDir(stores()).filePath(aside.first()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QJsonObject rest = QJsonDocument::fromJson(f.readAll()).object();
-    QCOMPARE(rest.value(QStringLiteral("page")).toArray(), (QJsonArray {10, 9, 8, 7, 6}));
-    QCOMPARE(rest.value(QStringLiteral("markNote")).toArray().at(0).toString(),
-             QStringLiteral("t10"));
+    QCOMPARE(rest.value(QStringLiteral("counter")).toInt(), 5);
+    const QJsonValue first = notes ? rest.value(QStringLiteral("notes")).toArray().at(0)
+                                   : rest.value(QStringLiteral("markNote")).toArray().at(0);
+    QCOMPARE(notes ? first.toObject().value(QStringLiteral("content")).toString()
+                   : first.toString(),
+             QStringLiteral("t%1").arg(60 - limit));
 
     // The store now keeps the limit, so the next start sets nothing aside.
     m_book.reset();
     m_book = std::make_unique<BookHarness>(stores());
-    QCOMPARE(m_book->get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("20"));
-    QCOMPARE(QDir(stores()).entryList({QStringLiteral("b_*.over-limit-*")}).size(), 1);
+    QCOMPARE(m_book->get(counter), QString::number(limit));
+    QCOMPARE(QDir(stores()).entryList({prefix + QStringLiteral("*.over-limit-*")}).size(), 1);
 }
 
 QTEST_MAIN(TestStore)
