@@ -8,9 +8,26 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using testing::BookHarness;
+
+namespace {
+
+// A folder without write permission stops only a user who is not root, and
+// only where folder permissions bind at all.
+bool folderPermissionsHold()
+{
+#ifdef Q_OS_UNIX
+    return ::geteuid() != 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
 
 class TestStore : public QObject
 {
@@ -156,8 +173,8 @@ void TestStore::aFailedWriteChangesNothing()
     QFETCH(int, fault);
     QFETCH(QString, label);
     QFETCH(QString, index);
-    if (fault == FolderReadOnly && ::geteuid() == 0)
-        QSKIP("permissions do not hold for root");
+    if (fault == FolderReadOnly && !folderPermissionsHold())
+        QSKIP("folder permissions do not stop this user (root) from writing");
     m_book->player.keyPress(movie::keycode::Right);
     m_book->settle();
     m_book->turnTo(8); // pages 12 and 13
