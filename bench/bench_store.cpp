@@ -5,7 +5,12 @@
 #include "book/bookmovie.h"
 #include "movie/player.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -39,6 +44,88 @@ void labelToDisk(benchmark::State &state)
         double(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(labelToDisk)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// A store from elsewhere with far more bookmarks than the book keeps, some on
+// the same page: from the start of the book to the first bookmark added.
+void oversizedStore(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    book::registerBookRuntime();
+    const QString stores = dir.filePath(QStringLiteral("stores"));
+    QDir().mkpath(stores);
+    QJsonArray pages, titles;
+    for (int i = 0; i < state.range(0); ++i) {
+        pages.append(48 - i % 47);
+        titles.append(QStringLiteral("星%1").arg(i));
+    }
+    const QByteArray store
+        = QJsonDocument(QJsonObject {{QStringLiteral("bookmark"),
+                                      QJsonObject {{QStringLiteral("counter"), int(state.range(0))},
+                                                   {QStringLiteral("page"), pages},
+                                                   {QStringLiteral("markNote"), titles}}}})
+              .toJson();
+    const QString path = QDir(stores).filePath(QStringLiteral("b_B19980712007.json"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &name : QDir(stores).entryList(QDir::Files))
+            QFile::remove(QDir(stores).filePath(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(store);
+        f.close();
+        state.ResumeTiming();
+        movie::Player player;
+        player.setStoreDirectory(stores);
+        if (!player.loadMovie(QStringLiteral(BOOK_MOVIE))) {
+            state.SkipWithError("the book movie does not load");
+            return;
+        }
+        player.setVariable(QStringLiteral("inputPage"), QStringLiteral("1"));
+        player.setVariable(QStringLiteral("inputContent"), QStringLiteral("天狼星"));
+        player.callLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
+    }
+}
+BENCHMARK(oversizedStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same for notes, which have no limit of their own: one per page, and
+// a hand-made store may hold many for the same pages.
+void oversizedNoteStore(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    book::registerBookRuntime();
+    const QString stores = dir.filePath(QStringLiteral("stores"));
+    QDir().mkpath(stores);
+    QJsonArray notes;
+    for (int i = 0; i < state.range(0); ++i)
+        notes.append(QJsonObject {{QStringLiteral("page"), QString::number(48 - i % 47)},
+                                  {QStringLiteral("content"), QStringLiteral("星%1").arg(i)}});
+    const QByteArray store
+        = QJsonDocument(QJsonObject {{QStringLiteral("note"),
+                                      QJsonObject {{QStringLiteral("counter"), int(state.range(0))},
+                                                   {QStringLiteral("notes"), notes}}}})
+              .toJson();
+    const QString path = QDir(stores).filePath(QStringLiteral("n_B19980712007.json"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &name : QDir(stores).entryList(QDir::Files))
+            QFile::remove(QDir(stores).filePath(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(store);
+        f.close();
+        state.ResumeTiming();
+        movie::Player player;
+        player.setStoreDirectory(stores);
+        if (!player.loadMovie(QStringLiteral(BOOK_MOVIE))) {
+            state.SkipWithError("the book movie does not load");
+            return;
+        }
+        player.setVariable(QStringLiteral("inputPage"), QStringLiteral("1"));
+        player.setVariable(QStringLiteral("inputContent"), QStringLiteral("天狼星"));
+        player.callLabel(QStringLiteral("/"), QStringLiteral("addNote"));
+    }
+}
+BENCHMARK(oversizedNoteStore)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

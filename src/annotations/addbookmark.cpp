@@ -1,6 +1,7 @@
 #include "addbookmark.h"
 
 #include "bridge/shockwaveflash.h"
+#include "platform/messagebox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,22 @@ void AddBookmark::add()
     movie().SetVariable(QStringLiteral("inputPage"), Text1->text());
     movie().SetVariable(QStringLiteral("inputContent"), Text2->text());
     movie().TCallLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
+    // Refused or unwritten, the dialog stays open with the title typed.
+    const QString result = storeResult();
+    if (result == QLatin1String("exists")) {
+        platform::msgBox(this,
+                         QStringLiteral("第 %1 頁已經有書籤了，不能再加一個。").arg(Text1->text()),
+                         platform::MsgButtons::Ok, platform::MsgIcon::Information);
+        return;
+    }
+    if (result == QLatin1String("full")) {
+        platform::msgBox(this, QStringLiteral("書籤已滿，請先刪除再加"));
+        return;
+    }
+    if (result == QLatin1String("unsaved")) {
+        tellNotSaved(QStringLiteral("書籤檔案"), QStringLiteral("這個書籤沒有加入"));
+        return;
+    }
     accept();
 }
 

@@ -1,6 +1,7 @@
 #include "addnote.h"
 
 #include "bridge/shockwaveflash.h"
+#include "platform/messagebox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,20 @@ void AddNote::add()
     movie().SetVariable(QStringLiteral("inputPage"), Text1->text());
     movie().SetVariable(QStringLiteral("inputContent"), Text2->toPlainText());
     movie().TCallLabel(QStringLiteral("/"), QStringLiteral("addNote"));
+    // Refused or unwritten, the dialog stays open with the text typed.
+    const QString result = storeResult();
+    if (result == QLatin1String("exists")) {
+        platform::msgBox(this,
+                         QStringLiteral("第 %1 頁已經有註解了，不能再加一則。\n"
+                                        "要修改原有的註解，請到「註解管理員」。")
+                             .arg(Text1->text()),
+                         platform::MsgButtons::Ok, platform::MsgIcon::Information);
+        return;
+    }
+    if (result == QLatin1String("unsaved")) {
+        tellNotSaved(QStringLiteral("註解檔案"), QStringLiteral("這則註解沒有加入"));
+        return;
+    }
     accept();
 }
 

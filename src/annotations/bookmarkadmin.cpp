@@ -8,7 +8,8 @@ BookmarkAdmin::BookmarkAdmin(bridge::ShockwaveFlash &movie, QWidget *owner)
     : ListAdmin({QStringLiteral("bookmarkAdmin"), QStringLiteral("書籤管理員"),
                  QStringLiteral("現有書 籤"), QStringLiteral("/bookmarkList.counter"),
                  QStringLiteral("/bookmarkList/page:%1"), QStringLiteral("deleteBookmark"),
-                 QStringLiteral("deleteAllBookmark"), 3870, 3000},
+                 QStringLiteral("deleteAllBookmark"), 3870, 3000, QStringLiteral("書籤檔案"),
+                 QStringLiteral("書籤")},
                 movie, owner)
 {
     place(Command2, 2400, 390, 1215, 375);

@@ -1,5 +1,8 @@
 #include "dialogbase.h"
 
+#include "bridge/shockwaveflash.h"
+#include "platform/messagebox.h"
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -48,6 +51,21 @@ QLabel *DialogBase::heading(const QString &text)
     bold.setBold(true);
     label->setFont(bold);
     return label;
+}
+
+QString DialogBase::storeResult() const
+{
+    return m_movie.GetVariable(QStringLiteral("storeResult"));
+}
+
+void DialogBase::tellNotSaved(const QString &file, const QString &outcome)
+{
+    platform::msgBox(
+        this,
+        QStringLiteral("無法寫入%1，%2。\n請確認磁碟還有空間、存放資料的資料夾可以寫入，"
+                       "再試一次。")
+            .arg(file, outcome),
+        platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
 }
 
 bool toInt16(const QString &text, short *value)

@@ -39,6 +39,13 @@ protected:
     // The bold heading over a list or a note.
     QLabel *heading(const QString &text);
     bridge::ShockwaveFlash &movie() const { return m_movie; }
+    // What the movie's last bookmark or note label did: "saved", "exists",
+    // "full", "refused" or "unsaved" (the write failed and nothing changed);
+    // empty from a movie that does not say.
+    QString storeResult() const;
+    // Tells the reader, once, that a change did not reach the disk: `file` is
+    // what could not be written, `outcome` what that means for the change.
+    void tellNotSaved(const QString &file, const QString &outcome);
 
 private:
     bridge::ShockwaveFlash &m_movie;

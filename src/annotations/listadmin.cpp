@@ -20,8 +20,11 @@ ListAdmin::ListAdmin(const Names &names, bridge::ShockwaveFlash &movie, QWidget 
     // The subclasses place the buttons beside the list.
     Command2 = control<QPushButton>("Command2", 0, 0, 0, 0, QStringLiteral("刪除"));
     Command3 = control<QPushButton>("Command3", 0, 0, 0, 0, QStringLiteral("全部刪除"));
+    keepFromEnter(Command2);
+    keepFromEnter(Command3);
 
-    connect(List1, &QListWidget::itemClicked, this, &ListAdmin::rowClicked);
+    // A click or the arrow keys: Text1 always names the row 刪除 would delete.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &ListAdmin::selectionChanged);
     connect(Command2, &QPushButton::clicked, this, &ListAdmin::deleteRow);
     connect(Command3, &QPushButton::clicked, this, &ListAdmin::deleteAll);
 }
@@ -42,22 +45,38 @@ void ListAdmin::setRowButtonsEnabled(bool enabled)
     Command2->setEnabled(enabled);
 }
 
-void ListAdmin::rowClicked()
+void ListAdmin::keepFromEnter(QPushButton *button)
 {
-    if (QListWidgetItem *item = List1->currentItem()) {
-        Text1->setText(item->text());
-        setRowButtonsEnabled(true);
-    }
+    button->setAutoDefault(false);
+    button->setDefault(false);
+}
+
+int ListAdmin::selectedRow() const
+{
+    const QList<QListWidgetItem *> selected = List1->selectedItems();
+    return selected.isEmpty() ? -1 : List1->row(selected.first());
+}
+
+void ListAdmin::selectionChanged()
+{
+    const int row = selectedRow();
+    Text1->setText(row >= 0 ? List1->item(row)->text() : QString());
+    setRowButtonsEnabled(row >= 0);
 }
 
 void ListAdmin::deleteRow()
 {
-    const int row = List1->currentRow();
+    const int row = selectedRow();
     if (row < 0)
         return;
     // The row number is the movie's list position: both follow one order.
     movie().SetVariable(QStringLiteral("index"), QString::number(row));
     movie().TCallLabel(QStringLiteral("/"), m_names.deleteLabel);
+    if (storeResult() == QLatin1String("unsaved")) {
+        // The movie kept the entry; so does the list.
+        tellNotSaved(m_names.file, m_names.entries + QStringLiteral("沒有刪除"));
+        return;
+    }
     Text1->clear();
     delete List1->takeItem(row);
     List1->setCurrentRow(-1);
@@ -68,6 +87,10 @@ void ListAdmin::deleteRow()
 void ListAdmin::deleteAll()
 {
     movie().TCallLabel(QStringLiteral("/"), m_names.deleteAllLabel);
+    if (storeResult() == QLatin1String("unsaved")) {
+        tellNotSaved(m_names.file, m_names.entries + QStringLiteral("都沒有刪除"));
+        return;
+    }
     Text1->clear();
     List1->clear();
     accept();

@@ -28,15 +28,21 @@ protected:
         QString counter, page; // the movie's paths; page takes the row
         QString deleteLabel, deleteAllLabel; // the movie's labels
         int widthTwips, heightTwips;
+        QString file, entries; // for the reader: the file, and what it holds
     };
     ListAdmin(const Names &names, bridge::ShockwaveFlash &movie, QWidget *owner);
     // Fills the list from the movie, in its order.
     void load();
     // Buttons that need a selected row.
     virtual void setRowButtonsEnabled(bool enabled);
+    // The selected row, or -1; what Text1 names and the row buttons act on.
+    int selectedRow() const;
+    // A button beside the list: Enter never presses it, so no key deletes
+    // a row by surprise.
+    static void keepFromEnter(QPushButton *button);
 
 private:
-    void rowClicked();
+    void selectionChanged();
     void deleteRow();
     void deleteAll();
 

@@ -12,11 +12,13 @@ NoteAdmin::NoteAdmin(bridge::ShockwaveFlash &movie, QWidget *owner)
     : ListAdmin({QStringLiteral("noteAdmin"), QStringLiteral("註解管理員"),
                  QStringLiteral("現有註解"), QStringLiteral("/EBookNote.counter"),
                  QStringLiteral("/EBookNote/notes:%1.page"), QStringLiteral("deleteNote"),
-                 QStringLiteral("deleteAllNote"), 3870, 3015},
+                 QStringLiteral("deleteAllNote"), 3870, 3015, QStringLiteral("註解檔案"),
+                 QStringLiteral("註解")},
                 movie, owner)
 {
     move(150, 229); // left 2250, top 3435 twips
     Command1 = control<QPushButton>("Command1", 2400, 390, 1215, 375, QStringLiteral("顯示"));
+    keepFromEnter(Command1);
     place(Command2, 2400, 900, 1215, 375);
     place(Command3, 2400, 1410, 1215, 375);
     connect(Command1, &QPushButton::clicked, this, &NoteAdmin::showNote);
@@ -32,7 +34,7 @@ void NoteAdmin::setRowButtonsEnabled(bool enabled)
 
 void NoteAdmin::showNote()
 {
-    const int row = List1->currentRow();
+    const int row = selectedRow();
     if (row < 0)
         return;
     // The viewer belongs to the manager here, not to the main window.

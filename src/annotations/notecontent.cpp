@@ -32,6 +32,11 @@ void NoteContent::modify()
     movie().SetVariable(QStringLiteral("index"), QString::number(page));
     movie().SetVariable(QStringLiteral("inputContent"), Text1->toPlainText());
     movie().TCallLabel(QStringLiteral("/"), QStringLiteral("editNote"));
+    if (storeResult() == QLatin1String("unsaved")) {
+        // The viewer stays open, so the changed text is not lost.
+        tellNotSaved(QStringLiteral("註解檔案"), QStringLiteral("修改沒有存起來"));
+        return;
+    }
     accept();
 }
 

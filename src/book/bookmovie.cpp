@@ -5,6 +5,8 @@
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
+#include "movie/localstore.h"
+#include "movie/logging.h"
 #include "movie/player.h"
 #include "pagebox.h"
 #include "singleview.h"
@@ -364,31 +366,93 @@ void BookMovie::loadStores()
 {
     m_bookmarkSO = &m_player.localStore(QStringLiteral("b_") + m_manifest.id);
     m_myLocalSO = &m_player.localStore(QStringLiteral("n_") + m_manifest.id);
-    if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject()))
+    // A list past its limit can only come from an older or a hand-made store:
+    // the book keeps the limit and files the rest beside the store. A page
+    // has at most one note, so there are never more notes than pages.
+    if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject())) {
         storeBookmarks();
-    if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject()))
+    } else if (const QJsonObject rest = m_bookmarks.takeOverLimit(); !rest.isEmpty()) {
+        if (fileAside(rest, *m_bookmarkSO))
+            storeBookmarks();
+        else
+            m_bookmarks.restore(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject());
+    }
+    if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject())) {
         storeNotes();
+    } else if (const QJsonObject rest = m_notes.takeOverLimit(m_manifest.pageCount - 2);
+               !rest.isEmpty()) {
+        if (fileAside(rest, *m_myLocalSO))
+            storeNotes();
+        else
+            m_notes.restore(m_myLocalSO->value(QStringLiteral("note")).toObject());
+    }
 }
 
-void BookMovie::storeBookmarks()
+bool BookMovie::fileAside(const QJsonObject &rest, const movie::LocalStore &store)
+{
+    const QString aside = setAside(store.filePath(), rest);
+    if (aside.isEmpty()) {
+        // Nothing is dropped that is not kept elsewhere: the list stays whole.
+        qCWarning(movie::lcMovie) << "entries past the limit of" << store.name()
+                                  << "could not be set aside; all are kept";
+        return false;
+    }
+    qCInfo(movie::lcMovie) << "entries past the limit of" << store.name() << "were set aside in"
+                           << aside;
+    return true;
+}
+
+bool BookMovie::storeBookmarks()
 {
     m_bookmarkSO->setValue(QStringLiteral("bookmark"), m_bookmarks.toJson());
-    m_bookmarkSO->flush();
+    return m_bookmarkSO->flush();
 }
 
-void BookMovie::storeNotes()
+bool BookMovie::storeNotes()
 {
     m_myLocalSO->setValue(QStringLiteral("note"), m_notes.toJson());
-    m_myLocalSO->flush();
+    return m_myLocalSO->flush();
+}
+
+// A change the store could not write is taken back, so neither the tabs nor
+// the lists the shell reads show what the next start would not find.
+void BookMovie::commitBookmarks(const QJsonObject &before)
+{
+    if (storeBookmarks()) {
+        setStoreResult(storeResult::saved);
+        return;
+    }
+    m_bookmarks.restore(before);
+    m_bookmarkSO->setValue(QStringLiteral("bookmark"), before);
+    setStoreResult(storeResult::unsaved);
+}
+
+void BookMovie::commitNotes(const QJsonObject &before)
+{
+    if (storeNotes()) {
+        setStoreResult(storeResult::saved);
+        return;
+    }
+    m_notes.restore(before);
+    m_myLocalSO->setValue(QStringLiteral("note"), before);
+    setStoreResult(storeResult::unsaved);
+}
+
+void BookMovie::setStoreResult(const char *result)
+{
+    setVariable(QLatin1String(storeResult::variable), QString::fromLatin1(result));
 }
 
 int BookMovie::addBookMarks(int pageNumber, const QString &markNote)
 {
+    const QJsonObject before = m_bookmarks.toJson();
     const int result = m_bookmarks.addBookMarks(pageNumber, markNote);
     m_bookmarks.sorting();
-    showBookMark();
     if (result == -1)
-        storeBookmarks();
+        commitBookmarks(before);
+    else
+        setStoreResult(searchIndex(pageNumber) >= 0 ? storeResult::exists : storeResult::full);
+    showBookMark();
     return result;
 }
 
@@ -396,6 +460,7 @@ int BookMovie::addBookMarks(int pageNumber, const QString &markNote)
 
 void BookMovie::addBookmark()
 {
+    setStoreResult(storeResult::refused);
     closeAllWindow();
     const double page = variable(QStringLiteral("inputPage")).toNumber();
     const double total = pageBox()->variable(QStringLiteral("totalPage")).toNumber();
@@ -406,26 +471,30 @@ void BookMovie::addBookmark()
 
 void BookMovie::deleteBookmark()
 {
+    setStoreResult(storeResult::refused);
     if (!hasVariable(QStringLiteral("index")))
         return;
     const int position = listPosition(variable(QStringLiteral("index")), m_bookmarks.counter());
     if (position < 0)
         return;
+    const QJsonObject before = m_bookmarks.toJson();
     m_bookmarks.sorting();
     m_bookmarks.removeAt(position);
-    storeBookmarks();
+    commitBookmarks(before);
     showBookMark();
 }
 
 void BookMovie::deleteAllBookmark()
 {
+    const QJsonObject before = m_bookmarks.toJson();
     m_bookmarks.clear();
-    storeBookmarks();
+    commitBookmarks(before);
     showBookMark();
 }
 
 void BookMovie::addNote()
 {
+    setStoreResult(storeResult::refused);
     const movie::Value page = variable(QStringLiteral("inputPage"));
     const QString content = variable(QStringLiteral("inputContent")).toBridgeText();
     const double total = pageBox()->variable(QStringLiteral("totalPage")).toNumber();
@@ -435,42 +504,50 @@ void BookMovie::addNote()
     const bool valid = !page.isUndefined() && !std::isnan(number) && std::trunc(number) > 0
         && std::trunc(number) < total && !content.isEmpty();
     if (valid) {
+        const QJsonObject before = m_notes.toJson();
         const int result = m_notes.addNote(page.toText(), content);
         m_notes.sorting();
         if (result == -1)
-            storeNotes();
+            commitNotes(before);
+        else
+            setStoreResult(storeResult::exists);
     }
     refreshNoteButtons();
 }
 
 void BookMovie::editNote()
 {
+    setStoreResult(storeResult::refused);
     if (!hasVariable(QStringLiteral("index")))
         return;
     const int position = listPosition(variable(QStringLiteral("index")), m_notes.counter());
     if (position < 0)
         return;
+    const QJsonObject before = m_notes.toJson();
     m_notes.edit(position, variable(QStringLiteral("inputContent")).toBridgeText());
-    storeNotes();
+    commitNotes(before);
 }
 
 void BookMovie::deleteNote()
 {
+    setStoreResult(storeResult::refused);
     if (!hasVariable(QStringLiteral("index")))
         return;
     const int position = listPosition(variable(QStringLiteral("index")), m_notes.counter());
     if (position < 0)
         return;
+    const QJsonObject before = m_notes.toJson();
     m_notes.sorting();
     m_notes.removeAt(position);
-    storeNotes();
+    commitNotes(before);
     refreshNoteButtons();
 }
 
 void BookMovie::deleteAllNote()
 {
+    const QJsonObject before = m_notes.toJson();
     m_notes.clear();
-    storeNotes();
+    commitNotes(before);
     refreshNoteButtons();
 }
 

@@ -61,7 +61,8 @@ public:
         return m_bookmarks.searchIndex(pageNumber);
     }
     int search(const movie::Value &page) const { return m_notes.search(page); }
-    // Adds, sorts, redraws the tabs and writes the store when it was added.
+    // Adds, sorts, writes the store when it was added (taking the bookmark
+    // back when the write fails) and redraws the tabs.
     int addBookMarks(int pageNumber, const QString &markNote);
 
     // Windows, menus and the click-catcher.
@@ -115,8 +116,13 @@ private:
     void initialize();
     void restoreSpread();
     void loadStores();
-    void storeBookmarks();
-    void storeNotes();
+    // Files what a list gave up beside its store; false when it could not.
+    bool fileAside(const QJsonObject &rest, const movie::LocalStore &store);
+    bool storeBookmarks();
+    bool storeNotes();
+    void commitBookmarks(const QJsonObject &before);
+    void commitNotes(const QJsonObject &before);
+    void setStoreResult(const char *result);
     void refreshNoteButtons();
     void showNoteButton(movie::Clip *button, int page);
     void openAddress(const QUrl &url, const QStringList &schemes);

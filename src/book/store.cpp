@@ -1,8 +1,12 @@
 #include "store.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace book {
 
@@ -16,7 +20,38 @@ int arrayIndex(const QString &name)
     return ok && i >= 0 && QString::number(i) == name ? i : -1;
 }
 
+// A stored page, a number or a text of digits, as its integer value.
+int storedPage(const QJsonValue &page)
+{
+    return page.isString() ? movie::Value(page.toString()).toInt()
+                           : movie::Value(page.toDouble()).toInt();
+}
+
+// The list positions in ascending order of their keys; equal keys keep
+// their order, as the store has always kept them.
+std::vector<int> stableOrder(const std::vector<int> &keys)
+{
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    return order;
+}
+
 } // namespace
+
+QString setAside(const QString &storePath, const QJsonObject &entries)
+{
+    const QString path = storePath + QStringLiteral(".over-limit-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    const QByteArray data = QJsonDocument(entries).toJson(QJsonDocument::Indented);
+    if (file.write(data) != data.size() || !file.commit())
+        return {};
+    return path;
+}
 
 int listPosition(const movie::Value &index, int count)
 {
@@ -73,16 +108,19 @@ int BookMark::addBookMarks(int pageNumber, const QString &markNote)
 
 void BookMark::sorting()
 {
-    // An exchange sort, as the store has always done it: equal pages keep
-    // their order.
-    for (int i = 0; i < counter() - 1; ++i) {
-        for (int j = i + 1; j < counter(); ++j) {
-            if (m_page.at(i) > m_page.at(j)) {
-                std::swap(m_page[i], m_page[j]);
-                std::swap(m_markNote[i], m_markNote[j]);
-            }
-        }
+    if (std::is_sorted(m_page.cbegin(), m_page.cend()))
+        return;
+    const std::vector<int> order = stableOrder({m_page.cbegin(), m_page.cend()});
+    QList<int> pages;
+    QStringList titles;
+    pages.reserve(counter());
+    titles.reserve(counter());
+    for (int i : order) {
+        pages.append(m_page.at(i));
+        titles.append(m_markNote.at(i));
     }
+    m_page = std::move(pages);
+    m_markNote = std::move(titles);
 }
 
 bool BookMark::removeAt(int position)
@@ -122,11 +160,35 @@ bool BookMark::fromJson(const QJsonObject &stored)
     clear();
     // A list cut short on disk is read as far as it goes.
     const int n = std::min({count, int(pages.size()), int(titles.size())});
+    m_page.reserve(n);
+    m_markNote.reserve(n);
     for (int i = 0; i < n; ++i) {
-        m_page.append(pages.at(i).toInt());
+        m_page.append(storedPage(pages.at(i)));
         m_markNote.append(titles.at(i).toString());
     }
     return true;
+}
+
+void BookMark::restore(const QJsonObject &stored)
+{
+    clear();
+    fromJson(stored);
+}
+
+QJsonObject BookMark::takeOverLimit()
+{
+    if (counter() <= limit)
+        return {};
+    QJsonArray pages, titles;
+    for (int i = limit; i < counter(); ++i) {
+        pages.append(m_page.at(i));
+        titles.append(m_markNote.at(i));
+    }
+    m_page.resize(limit);
+    m_markNote.resize(limit);
+    return {{QStringLiteral("counter"), int(pages.size())},
+            {QStringLiteral("page"), pages},
+            {QStringLiteral("markNote"), titles}};
 }
 
 movie::Value BookMark::get(const QString &name) const
@@ -180,9 +242,18 @@ int NoteList::addNote(const QString &page, const QString &content)
 
 void NoteList::sorting()
 {
-    std::stable_sort(m_notes.begin(), m_notes.end(), [](const auto &a, const auto &b) {
-        return movie::Value(a->page).toInt() < movie::Value(b->page).toInt();
-    });
+    // Pages are texts: each is read as a number once, not at every comparison.
+    std::vector<int> keys;
+    keys.reserve(m_notes.size());
+    for (const auto &n : m_notes)
+        keys.push_back(movie::Value(n->page).toInt());
+    if (std::is_sorted(keys.cbegin(), keys.cend()))
+        return;
+    std::vector<std::unique_ptr<Note>> sorted;
+    sorted.reserve(m_notes.size());
+    for (int i : stableOrder(keys))
+        sorted.push_back(std::move(m_notes[size_t(i)]));
+    m_notes = std::move(sorted);
 }
 
 bool NoteList::edit(int position, const QString &content)
@@ -233,6 +304,24 @@ bool NoteList::fromJson(const QJsonObject &stored)
             std::make_unique<Note>(text, o.value(QLatin1String("content")).toString()));
     }
     return true;
+}
+
+void NoteList::restore(const QJsonObject &stored)
+{
+    clear();
+    fromJson(stored);
+}
+
+QJsonObject NoteList::takeOverLimit(int limit)
+{
+    if (counter() <= limit)
+        return {};
+    QJsonArray notes;
+    for (auto it = m_notes.begin() + limit; it != m_notes.end(); ++it)
+        notes.append(QJsonObject {{QStringLiteral("page"), (*it)->page},
+                                  {QStringLiteral("content"), (*it)->content}});
+    m_notes.resize(size_t(limit));
+    return {{QStringLiteral("counter"), int(notes.size())}, {QStringLiteral("notes"), notes}};
 }
 
 movie::Value NoteList::get(const QString &name) const

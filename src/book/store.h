@@ -11,6 +11,19 @@
 
 namespace book {
 
+// What the last bookmark or note label did, in the root variable
+// `storeResult`, so the shell can tell the reader: a change is "saved" only
+// when it is on disk; "unsaved" means the write failed and the list was put
+// back as it was.
+namespace storeResult {
+inline constexpr char variable[] = "storeResult";
+inline constexpr char saved[] = "saved";
+inline constexpr char exists[] = "exists"; // the page already has one
+inline constexpr char full[] = "full"; // the bookmark list holds its limit
+inline constexpr char refused[] = "refused"; // input that names nothing
+inline constexpr char unsaved[] = "unsaved";
+} // namespace storeResult
+
 // A list of numbers or texts as the movie's paths see it: "/bookmarkList/page:3".
 class ListObject : public movie::Object
 {
@@ -49,6 +62,11 @@ public:
     QJsonObject toJson() const;
     // Reads a stored list; false when it holds none (missing, or counter 0).
     bool fromJson(const QJsonObject &stored);
+    // Puts the list back as a stored form has it, an empty one included.
+    void restore(const QJsonObject &stored);
+    // Removes the bookmarks past the limit and gives them back in the stored
+    // form; an empty object when there were none.
+    QJsonObject takeOverLimit();
 
     movie::Value get(const QString &name) const override;
     movie::Object *member(const QString &name) override;
@@ -95,6 +113,10 @@ public:
 
     QJsonObject toJson() const;
     bool fromJson(const QJsonObject &stored);
+    void restore(const QJsonObject &stored);
+    // Removes the notes past `limit` and gives them back in the stored form;
+    // an empty object when there were none.
+    QJsonObject takeOverLimit(int limit);
 
     movie::Value get(const QString &name) const override;
     movie::Object *member(const QString &name) override;
@@ -120,5 +142,10 @@ private:
 // A list position given as text ("3"): the position, or -1 when it is none
 // of 0 to count - 1.
 int listPosition(const movie::Value &index, int count);
+
+// Writes what a store had to give up into a file of its own beside it, so
+// the reader's entries are never simply dropped; the file's path, or an empty
+// text when it could not be written.
+QString setAside(const QString &storePath, const QJsonObject &entries);
 
 } // namespace book

@@ -2,6 +2,7 @@
 #include "annotations/addnote.h"
 #include "annotations/annotationcommands.h"
 #include "annotations/bookmarkadmin.h"
+#include "annotations/listadmin.h"
 #include "annotations/noteadmin.h"
 #include "annotations/notecontent.h"
 #include "book/allbook.h"
@@ -38,6 +39,14 @@ private slots:
     void theManagerShowsNotesInItsOwnViewer();
     void aViewNoteWithoutANumberOpensNothing();
     void whatTheDialogsAddIsThereAtTheNextStart();
+    void enterInAManagerDeletesNothing_data();
+    void enterInAManagerDeletesNothing();
+    void theSelectionNamesTheRowToDelete_data();
+    void theSelectionNamesTheRowToDelete();
+    void aSecondOnOnePageIsToldAndKeepsTheText_data();
+    void aSecondOnOnePageIsToldAndKeepsTheText();
+    void aFailedSaveIsToldOnceAndNothingLooksDone_data();
+    void aFailedSaveIsToldOnceAndNothingLooksDone();
 
 private:
     bridge::ShockwaveFlash &flash() { return *m_flash; }
@@ -76,6 +85,36 @@ private:
         command();
         delete answerer.data(); // no modal window came: nothing is left to answer
         return seen;
+    }
+
+    // Opens the bookmark manager (0) or the note manager (1) and hands it over.
+    void withManager(int which, const std::function<void(annotations::ListAdmin *)> &use)
+    {
+        const QString opened = runWithModal(
+            [&] { which == 0 ? m_commands->bookmarkAdmin() : m_commands->noteAdmin(); },
+            [&](QWidget *w) {
+                auto *admin = qobject_cast<annotations::ListAdmin *>(w);
+                QVERIFY(admin);
+                use(admin);
+                admin->close();
+            });
+        QCOMPARE(opened,
+                 which == 0 ? QStringLiteral("bookmarkAdmin") : QStringLiteral("noteAdmin"));
+    }
+    void clickRow(annotations::ListAdmin *admin, int row)
+    {
+        QTest::mouseClick(admin->List1->viewport(), Qt::LeftButton, {},
+                          admin->List1->visualItemRect(admin->List1->item(row)).center());
+    }
+    QStringList pagesIn(int which)
+    {
+        QStringList pages;
+        const QString counter = which == 0 ? QStringLiteral("/bookmarkList.counter")
+                                           : QStringLiteral("/EBookNote.counter");
+        for (int i = 0; i < get(counter).toInt(); ++i)
+            pages << get(which == 0 ? QStringLiteral("/bookmarkList/page:%1").arg(i)
+                                    : QStringLiteral("/EBookNote/notes:%1.page").arg(i));
+        return pages;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -362,6 +401,221 @@ void TestAnnotations::whatTheDialogsAddIsThereAtTheNextStart()
     QCOMPARE(next.getVariable(QStringLiteral("/EBookNote/notes:0.content")),
              QStringLiteral("冬季的星空"));
     QCOMPARE(next.getVariable(QStringLiteral("/EBookNote/notes:0.page")), QStringLiteral("12"));
+}
+
+namespace {
+
+// Answers every message box that comes up, OK, and keeps their texts, until
+// it goes out of scope.
+class BoxCounter
+{
+public:
+    BoxCounter()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_timer.start(5);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+void TestAnnotations::enterInAManagerDeletesNothing_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("bookmarks") << 0;
+    QTest::newRow("notes") << 1;
+}
+
+void TestAnnotations::enterInAManagerDeletesNothing()
+{
+    QFETCH(int, which);
+    addBookmarkDirect(5);
+    addNoteDirect(5, QStringLiteral("five"));
+    withManager(which, [&](annotations::ListAdmin *admin) {
+        clickRow(admin, 0);
+        QVERIFY(admin->Command2->isEnabled());
+        for (QWidget *focus :
+             {static_cast<QWidget *>(admin->List1), static_cast<QWidget *>(admin->Command2),
+              static_cast<QWidget *>(admin->Command3)}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        QVERIFY(admin->isVisible());
+        QCOMPARE(admin->List1->count(), 1);
+        for (QPushButton *button : admin->findChildren<QPushButton *>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    });
+    QCOMPARE(pagesIn(which), QStringList {QStringLiteral("5")});
+}
+
+void TestAnnotations::theSelectionNamesTheRowToDelete_data()
+{
+    enterInAManagerDeletesNothing_data();
+}
+
+void TestAnnotations::theSelectionNamesTheRowToDelete()
+{
+    QFETCH(int, which);
+    for (int page : {5, 12, 30}) {
+        addBookmarkDirect(page);
+        addNoteDirect(page, QStringLiteral("n"));
+    }
+    withManager(which, [&](annotations::ListAdmin *admin) {
+        clickRow(admin, 0);
+        QTest::keyClick(admin->List1, Qt::Key_Down);
+        QCOMPARE(admin->Text1->text(), QStringLiteral("第 12 頁"));
+        QVERIFY(admin->Command2->isEnabled());
+        admin->Command2->click();
+        QCOMPARE(admin->Text1->text(), QString());
+        QVERIFY(!admin->Command2->isEnabled());
+        // Nothing selected: 刪除 has no row to act on, whatever the key focus.
+        QTest::keyClick(admin->List1, Qt::Key_Down);
+        QCOMPARE(admin->Text1->text().isEmpty(), admin->List1->selectedItems().isEmpty());
+    });
+    QCOMPARE(pagesIn(which), (QStringList {QStringLiteral("5"), QStringLiteral("30")}));
+}
+
+void TestAnnotations::aSecondOnOnePageIsToldAndKeepsTheText_data()
+{
+    QTest::addColumn<bool>("note");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bookmark") << false << QStringLiteral("第 12 頁已經有書籤了，不能再加一個。");
+    QTest::newRow("note") << true
+                          << QStringLiteral("第 12 頁已經有註解了，不能再加一則。\n"
+                                            "要修改原有的註解，請到「註解管理員」。");
+}
+
+void TestAnnotations::aSecondOnOnePageIsToldAndKeepsTheText()
+{
+    QFETCH(bool, note);
+    QFETCH(QString, message);
+    openAt(8);
+    addBookmarkDirect(12);
+    addNoteDirect(12, QStringLiteral("first"));
+    testing::SeenBox seen;
+    bool stillOpen = false;
+    QString kept;
+    runWithModal([&] { note ? m_commands->leftNote() : m_commands->leftBookmark(); },
+                 [&](QWidget *w) {
+                     testing::answerBox(&seen, QMessageBox::Ok);
+                     if (auto *dialog = qobject_cast<annotations::AddNote *>(w)) {
+                         dialog->Text2->setPlainText(QStringLiteral("second"));
+                         dialog->Command1->click();
+                         kept = dialog->Text2->toPlainText();
+                     } else if (auto *dialog = qobject_cast<annotations::AddBookmark *>(w)) {
+                         dialog->Text2->setText(QStringLiteral("second"));
+                         dialog->Command1->click();
+                         kept = dialog->Text2->text();
+                     }
+                     stillOpen = w->isVisible();
+                     w->close();
+                 });
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.text, message);
+    QCOMPARE(seen.title, QStringLiteral("星河札記"));
+    QVERIFY(stillOpen);
+    QCOMPARE(kept, QStringLiteral("second"));
+    QCOMPARE(get(QStringLiteral("/bookmarkList/markNote:0")), QStringLiteral("t12"));
+    QCOMPARE(get(QStringLiteral("/EBookNote/notes:0.content")), QStringLiteral("first"));
+}
+
+void TestAnnotations::aFailedSaveIsToldOnceAndNothingLooksDone_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("message");
+    const QString advice
+        = QStringLiteral("。\n請確認磁碟還有空間、存放資料的資料夾可以寫入，再試一次。");
+    QTest::newRow("add a bookmark")
+        << 0 << QStringLiteral("無法寫入書籤檔案，這個書籤沒有加入") + advice;
+    QTest::newRow("add a note") << 1
+                                << QStringLiteral("無法寫入註解檔案，這則註解沒有加入") + advice;
+    QTest::newRow("delete a bookmark")
+        << 2 << QStringLiteral("無法寫入書籤檔案，書籤沒有刪除") + advice;
+    QTest::newRow("delete all notes")
+        << 3 << QStringLiteral("無法寫入註解檔案，註解都沒有刪除") + advice;
+    QTest::newRow("edit a note") << 4
+                                 << QStringLiteral("無法寫入註解檔案，修改沒有存起來") + advice;
+}
+
+void TestAnnotations::aFailedSaveIsToldOnceAndNothingLooksDone()
+{
+    QFETCH(int, step);
+    QFETCH(QString, message);
+    openAt(8);
+    addBookmarkDirect(5);
+    addNoteDirect(5, QStringLiteral("five"));
+    // Where the stores' folder should be there is a file: every write fails.
+    const QString stores = m_dir->filePath(QStringLiteral("stores"));
+    QVERIFY(QDir(stores).removeRecursively());
+    QFile blocker(stores);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    bool stillOpen = false;
+    std::unique_ptr<BoxCounter> boxes;
+    const auto press = [&](QWidget *dialog, QPushButton *button) {
+        boxes = std::make_unique<BoxCounter>();
+        button->click();
+        stillOpen = dialog->isVisible();
+    };
+    switch (step) {
+    case 0:
+        runWithModal([&] { m_commands->leftBookmark(); },
+                     [&](QWidget *w) {
+                         auto *dialog = static_cast<annotations::AddBookmark *>(w);
+                         dialog->Text2->setText(QStringLiteral("獵戶座"));
+                         press(dialog, dialog->Command1);
+                         QCOMPARE(dialog->Text2->text(), QStringLiteral("獵戶座"));
+                         dialog->close();
+                     });
+        break;
+    case 1:
+        runWithModal([&] { m_commands->leftNote(); },
+                     [&](QWidget *w) {
+                         auto *dialog = static_cast<annotations::AddNote *>(w);
+                         dialog->Text2->setPlainText(QStringLiteral("冬季的星空"));
+                         press(dialog, dialog->Command1);
+                         QCOMPARE(dialog->Text2->toPlainText(), QStringLiteral("冬季的星空"));
+                         dialog->close();
+                     });
+        break;
+    case 2:
+    case 3:
+        withManager(step == 2 ? 0 : 1, [&](annotations::ListAdmin *admin) {
+            clickRow(admin, 0);
+            press(admin, step == 2 ? admin->Command2 : admin->Command3);
+            QCOMPARE(admin->List1->count(), 1);
+            QCOMPARE(admin->Text1->text(), QStringLiteral("第 5 頁"));
+        });
+        break;
+    case 4:
+        runWithModal([&] { m_commands->viewNote(QStringLiteral("0")); },
+                     [&](QWidget *w) {
+                         auto *viewer = static_cast<annotations::NoteContent *>(w);
+                         viewer->Text1->setPlainText(QStringLiteral("edited"));
+                         press(viewer, viewer->Command1);
+                         QCOMPARE(viewer->Text1->toPlainText(), QStringLiteral("edited"));
+                         viewer->close();
+                     });
+        break;
+    }
+    QVERIFY(boxes);
+    QCOMPARE(boxes->texts, QStringList {message});
+    QVERIFY(stillOpen);
+    QCOMPARE(pagesIn(0), QStringList {QStringLiteral("5")});
+    QCOMPARE(get(QStringLiteral("/bookmarkList/markNote:0")), QStringLiteral("t5"));
+    QCOMPARE(pagesIn(1), QStringList {QStringLiteral("5")});
+    QCOMPARE(get(QStringLiteral("/EBookNote/notes:0.content")), QStringLiteral("five"));
 }
 
 QTEST_MAIN(TestAnnotations)
