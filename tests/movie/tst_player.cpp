@@ -5,7 +5,9 @@
 #include "movie/player.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 using namespace movie;
 
@@ -106,6 +108,26 @@ private:
     Player &m_player;
 };
 
+// Asks for idle work whenever it is painted, as the book asks for the
+// pictures next to the open spread.
+class IdleAsker : public Clip
+{
+public:
+    IdleAsker()
+        : Clip(QStringLiteral("asker"))
+    { }
+    mutable std::atomic_int asked {0};
+    std::atomic<QThread *> ranOn {nullptr};
+
+protected:
+    void paintContent(QPainter &, const PaintContext &) const override
+    {
+        ++asked;
+        auto *self = const_cast<IdleAsker *>(this);
+        player()->whenIdle([self] { self->ranOn = QThread::currentThread(); });
+    }
+};
+
 StageRoot *rootOf(Player &player)
 {
     return static_cast<StageRoot *>(player.level(0));
@@ -132,6 +154,7 @@ private slots:
     void keyListenersLiveAsLongAsTheirOwner();
     void swapDepthsExchangesSiblings();
     void showAllScalesUniformlyAndLetterboxes();
+    void idleWorkAskedForWhilePaintingRunsOnThePlayersThread();
     void picturesAreDecodedAtTheDrawnSize();
     void imageCacheKeepsToItsBudget();
     void localStoresPersistAtomically();
@@ -348,6 +371,19 @@ void TestPlayer::showAllScalesUniformlyAndLetterboxes()
     QCOMPARE(image.pixelColor(250, 300), QColor(255, 0, 0)); // picture, left half (stage 150, 300)
     QCOMPARE(image.pixelColor(550, 300), QColor(0, 0, 255)); // picture, right half (stage 450, 300)
     QCOMPARE(image.pixelColor(950, 300), QColor(0, 255, 0));
+}
+
+void TestPlayer::idleWorkAskedForWhilePaintingRunsOnThePlayersThread()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Timers cannot be started")));
+    auto *asker = m_player->level(0)->attachNew<IdleAsker>(20);
+    QImage frame(QSize(400, 300), QImage::Format_ARGB32_Premultiplied);
+    m_player->paintInto(frame, QSizeF(frame.size()));
+    QCOMPARE(asker->asked.load(), 1);
+    for (int i = 0; i < 1000 && !asker->ranOn; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(asker->ranOn.load(), QThread::currentThread());
+    QCOMPARE(m_player->idleJobCount(), 0);
 }
 
 void TestPlayer::picturesAreDecodedAtTheDrawnSize()
