@@ -913,11 +913,13 @@ void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) con
             = m_player.stageSize().width() * m_player.stageSize().height() * scale * scale * 4;
         // Bounded before the conversion, so no size can overflow it.
         const double wanted = 12 * page + stage;
-        constexpr qint64 least = 40ll << 20;
         constexpr qint64 most = 4ll << 30;
-        m_file->imageCache().setBudget(wanted > double(most)    ? most
-                                       : wanted > double(least) ? qint64(wanted)
-                                                                : least);
+        qint64 budget = 40ll << 20;
+        if (wanted > double(most))
+            budget = most;
+        else if (wanted > double(budget))
+            budget = qint64(wanted);
+        m_file->imageCache().setBudget(budget);
         prefetchNeighbours();
     }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());
