@@ -202,6 +202,7 @@ void TestMovieFile::brokenContainersCannotBePlayed_data()
 
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("cut to 36 bytes") << s.left(36);
+    QTest::newRow("36 bytes, tree far beyond") << put32(s.left(36), 8, 0x40000000);
     QTest::newRow("36 bytes, offsets inside, children outside") << handMade36Bytes();
     QTest::newRow("cut in half") << s.left(size / 2);
     QTest::newRow("last byte missing") << s.chopped(1);
