@@ -156,6 +156,8 @@ private slots:
     void showAllScalesUniformlyAndLetterboxes();
     void idleWorkAskedForWhilePaintingRunsOnThePlayersThread();
     void picturesAreDecodedAtTheDrawnSize();
+    void drawnSizesStayWithinPixels_data();
+    void drawnSizesStayWithinPixels();
     void imageCacheKeepsToItsBudget();
     void localStoresPersistAtomically();
     void unreadableStoresAreKeptAside();
@@ -396,6 +398,29 @@ void TestPlayer::picturesAreDecodedAtTheDrawnSize()
                                         QSize(800, 600)));
     QVERIFY(!file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")),
                                          QSize(400, 300)));
+}
+
+void TestPlayer::drawnSizesStayWithinPixels_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("plain") << 1.0 << QSizeF(377, 535) << QSize(377, 535);
+    QTest::newRow("fractions round up") << 1.5 << QSizeF(377, 535) << QSize(566, 803);
+    QTest::newRow("huge scale") << 1e300 << QSizeF(377, 535) << QSize(0, 0);
+    QTest::newRow("huge size") << 1.0 << QSizeF(1e300, 535) << QSize(0, 535);
+    QTest::newRow("just past int") << 1.0 << QSizeF(2147483648.0, 1) << QSize(0, 1);
+}
+
+void TestPlayer::drawnSizesStayWithinPixels()
+{
+    QFETCH(double, scale);
+    QFETCH(QSizeF, size);
+    QFETCH(QSize, pixels);
+    QImage image(QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    QCOMPARE(ImageClip::deviceSize(painter, QRectF(QPointF(0, 0), size)), pixels);
 }
 
 void TestPlayer::imageCacheKeepsToItsBudget()
