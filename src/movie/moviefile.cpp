@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <vector>
 #ifdef Q_OS_LINUX
