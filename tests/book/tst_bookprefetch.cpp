@@ -5,6 +5,18 @@
 
 using testing::BookHarness;
 
+namespace {
+
+// Turning plays the page sound; nothing here needs to hear it.
+class Silence : public movie::SoundOutput
+{
+public:
+    void play(const QString &, int) override { }
+    void setVolume(int) override { }
+};
+
+} // namespace
+
 // The pictures next to the open spread are decoded between events once the
 // first paint tells the size they are drawn at. Painting runs on a worker
 // thread, so this is where the request must find its way to the player.
@@ -42,6 +54,7 @@ void TestBookPrefetch::theFirstPaintPrefetchesTheNeighbours()
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Timers cannot be started")));
     BookHarness book(m_dir->path());
     QVERIFY(book.loaded);
+    book.player.setSoundOutput(std::make_unique<Silence>());
     if (frame > 1)
         book.turnTo(frame);
     auto file = book.player.movieFile(0);
