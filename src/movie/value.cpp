@@ -18,8 +18,9 @@ bool isAsciiDigit(QChar c)
 // lies above it; everything below this bound rounds to that text.
 constexpr double largestTextBound = 1.797693134862325e307; // a tenth of the bound
 
-// Plain decimal notation only: a sign, digits with at most one point, an
-// exponent; no "inf", "nan", locale or non-ASCII digits.
+// The names the player writes for the infinities, and plain decimal
+// notation: a sign, digits with at most one point, an exponent; no "inf",
+// "nan", locale forms or non-ASCII digits.
 double readDecimal(const QString &s)
 {
     if (s == QLatin1String("Infinity") || s == QLatin1String("+Infinity"))
