@@ -6,12 +6,33 @@ namespace book {
 
 namespace {
 
+// Pages and covers are a few hundred stage units across; anything far
+// beyond the stage is a broken manifest, and would overflow the pixel
+// sizes the pages are decoded and cached at.
+constexpr double largestExtent = 4096;
+
+bool isSaneLength(double v)
+{
+    return v >= 1 && v <= largestExtent; // false for NaN
+}
+
+bool isSaneCoordinate(double v)
+{
+    return v >= -largestExtent && v <= largestExtent;
+}
+
+// A missing or malformed pair gives the fallback; numbers out of bounds
+// give an empty size, which the caller refuses.
 QSizeF sizeOf(const QJsonValue &value, QSizeF fallback)
 {
     const QJsonArray a = value.toArray();
     if (a.size() != 2)
         return fallback;
-    return {a.at(0).toDouble(), a.at(1).toDouble()};
+    const double width = a.at(0).toDouble(-1);
+    const double height = a.at(1).toDouble(-1);
+    if (!isSaneLength(width) || !isSaneLength(height))
+        return {};
+    return {width, height};
 }
 
 } // namespace
@@ -52,12 +73,19 @@ bool BookManifest::parse(const QJsonObject &manifest, BookManifest &out, QString
         ContentsEntry entry;
         entry.page = o.value(QLatin1String("page")).toInt();
         entry.title = o.value(QLatin1String("title")).toString();
-        if (r.size() == 4)
+        if (r.size() == 4) {
             entry.rect = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(),
                                 r.at(3).toDouble());
+            if (!isSaneCoordinate(entry.rect.x()) || !isSaneCoordinate(entry.rect.y())
+                || !isSaneCoordinate(entry.rect.right()) || !isSaneCoordinate(entry.rect.bottom())
+                || entry.rect.width() < 0 || entry.rect.height() < 0)
+                return fail("a contents entry lies far outside its page");
+        }
         m.contents << entry;
     }
 
+    if (m.pageSize.isEmpty() || m.coverSize.isEmpty())
+        return fail("the book's page or cover size is out of bounds");
     if (m.id.isEmpty())
         return fail("the book has no identifier");
     if (m.pageCount < 4 || m.pageCount % 2 != 0 || m.pages.size() != m.pageCount)

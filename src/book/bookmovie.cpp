@@ -974,7 +974,9 @@ void BookMovie::prefetchNeighbours() const
                 pages << AllBook::leftPageOf(g) << AllBook::rightPageOf(g);
         }
     }
-    const QSize device(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    const QSize device = movie::ImageClip::pixelSize(size);
+    if (device.isEmpty())
+        return;
     for (int page : pages) {
         if (page < 0 || page >= m_manifest.pages.size())
             continue;
@@ -997,7 +999,15 @@ void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) con
             = m_manifest.pageSize.width() * m_manifest.pageSize.height() * scale * scale * 4;
         const double stage
             = m_player.stageSize().width() * m_player.stageSize().height() * scale * scale * 4;
-        m_file->imageCache().setBudget(std::max<qint64>(40ll << 20, qint64(12 * page + stage)));
+        // Bounded before the conversion, so no size can overflow it.
+        const double wanted = 12 * page + stage;
+        constexpr qint64 most = 4ll << 30;
+        qint64 budget = 40ll << 20;
+        if (wanted > double(most))
+            budget = most;
+        else if (wanted > double(budget))
+            budget = qint64(wanted);
+        m_file->imageCache().setBudget(budget);
         prefetchNeighbours();
     }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());

@@ -16,8 +16,18 @@ ImageClip::ImageClip(const QString &name, std::shared_ptr<MovieFile> file, const
 
 QSize ImageClip::deviceSize(const QPainter &painter, const QRectF &rect)
 {
-    const QRectF device = painter.deviceTransform().mapRect(rect);
-    return {int(std::ceil(device.width())), int(std::ceil(device.height()))};
+    return pixelSize(painter.deviceTransform().mapRect(rect).size());
+}
+
+QSize ImageClip::pixelSize(const QSizeF &size)
+{
+    // Far beyond any screen: a runaway size or transform gives no picture
+    // rather than an overflowing pixel count.
+    constexpr double largest = 1 << 15;
+    auto side = [](double v) {
+        return v >= 0 && v <= largest ? int(std::ceil(v)) : 0; // 0 for NaN too
+    };
+    return {side(size.width()), side(size.height())};
 }
 
 void ImageClip::drawImage(QPainter &painter, const QRectF &rect, const QImage &image)

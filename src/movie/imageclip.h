@@ -22,6 +22,8 @@ public:
 
     // The pixel size this image needs under a painter's device transform.
     static QSize deviceSize(const QPainter &painter, const QRectF &rect);
+    // Whole pixels covering a size; empty for sizes no picture can have.
+    static QSize pixelSize(const QSizeF &size);
     // Draws an image decoded at deviceSize() into a rectangle: pixel for
     // pixel where the painter only scales and moves, which keeps it crisp
     // and spares the filtering.

@@ -8,7 +8,12 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QResource>
+#include <QtEndian>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <limits>
+#include <vector>
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
@@ -16,7 +21,170 @@
 namespace movie {
 
 namespace {
+
 std::atomic_int nextRoot {1};
+
+// The binary resource container as rcc writes it: a header ("qres", the
+// version, the offsets of the tree, data and names sections, and from
+// version 3 the flags of the compressions used), then the sections. The
+// tree is an array of fixed-size nodes, node 0 the root directory; a
+// directory names a range of child nodes, a file an entry in the data
+// section (a 32-bit length, then the bytes); every node names an entry in
+// the names section (a 16-bit length in UTF-16 units, a 32-bit hash, the
+// units). All numbers are big-endian. Qt follows the offsets without
+// looking, so they are checked here first.
+class ContainerCheck
+{
+public:
+    ContainerCheck(const uchar *data, qint64 size)
+        : m_data(data)
+        , m_size(size)
+    { }
+
+    QString problem()
+    {
+        if (!m_data || m_size < 20)
+            return QStringLiteral("too short for a movie file");
+        if (memcmp(m_data, "qres", 4) != 0)
+            return QStringLiteral("not a movie file");
+        const quint32 version = be32(4);
+        if (version < 1 || version > 3)
+            return QStringLiteral("unknown version %1 of the movie container").arg(version);
+        const qint64 header = version >= 3 ? 24 : 20;
+        if (m_size < header)
+            return QStringLiteral("the movie file's header is cut short");
+        if (version >= 3 && (be32(20) & ~quint32(zlibFlag | zstdFlag)) != 0)
+            return QStringLiteral("the movie file uses an unknown compression");
+        const qint64 tree = be32(8);
+        const qint64 data = be32(12);
+        const qint64 names = be32(16);
+        for (qint64 at : {tree, data, names}) {
+            if (at < header || at >= m_size)
+                return QStringLiteral("a section of the movie file lies outside it");
+        }
+        // Each section runs to the start of the next one, the last to the end.
+        m_tree = section(tree, {data, names});
+        m_dataSection = section(data, {tree, names});
+        m_names = section(names, {tree, data});
+        m_nodeSize = version >= 2 ? 22 : 14;
+        return walkTree();
+    }
+
+private:
+    struct Section
+    {
+        qint64 begin = 0;
+        qint64 end = 0;
+        bool holds(qint64 offset, qint64 length) const
+        {
+            return offset >= 0 && length >= 0 && offset <= end - begin
+                && length <= end - begin - offset;
+        }
+    };
+
+    static constexpr quint16 zlibFlag = 0x01;
+    static constexpr quint16 directoryFlag = 0x02;
+    static constexpr quint16 zstdFlag = 0x04;
+
+    quint32 be32(qint64 at) const { return qFromBigEndian<quint32>(m_data + at); }
+    quint16 be16(qint64 at) const { return qFromBigEndian<quint16>(m_data + at); }
+
+    Section section(qint64 begin, std::initializer_list<qint64> others) const
+    {
+        qint64 end = m_size;
+        for (qint64 other : others) {
+            if (other > begin)
+                end = std::min(end, other);
+        }
+        return {begin, end};
+    }
+
+    QString walkTree()
+    {
+        const qint64 nodeCount = (m_tree.end - m_tree.begin) / m_nodeSize;
+        if (nodeCount < 1)
+            return QStringLiteral("the movie file holds nothing");
+        // Every node is reached once, from its one parent: no cycles, no
+        // shared children, so the walk ends and so does any lookup.
+        std::vector<bool> seen(size_t(nodeCount), false);
+        std::vector<qint64> pending {0};
+        seen[0] = true;
+        while (!pending.empty()) {
+            const qint64 node = pending.back();
+            pending.pop_back();
+            const qint64 at = m_tree.begin + node * m_nodeSize;
+            const qint64 nameOffset = be32(at);
+            if (!m_names.holds(nameOffset, 6)
+                || !m_names.holds(nameOffset + 6, 2 * qint64(be16(m_names.begin + nameOffset))))
+                return QStringLiteral("a name in the movie file lies outside its section");
+            const quint16 flags = be16(at + 4);
+            if (flags & ~(zlibFlag | directoryFlag | zstdFlag))
+                return QStringLiteral("an entry of the movie file is of no known kind");
+            if (node == 0 && !(flags & directoryFlag))
+                return QStringLiteral("the movie file's root is no folder");
+            if (flags & directoryFlag) {
+                const qint64 count = be32(at + 6);
+                const qint64 first = be32(at + 10);
+                if (first < 1 || count > nodeCount - first)
+                    return QStringLiteral("a folder of the movie file lies outside it");
+                for (qint64 child = first; child < first + count; ++child) {
+                    if (seen[size_t(child)])
+                        return QStringLiteral("the movie file's folders overlap");
+                    seen[size_t(child)] = true;
+                    pending.push_back(child);
+                }
+            } else {
+                const qint64 dataOffset = be32(at + 10);
+                if (!m_dataSection.holds(dataOffset, 4))
+                    return QStringLiteral("an entry of the movie file lies outside it");
+                const qint64 length = be32(m_dataSection.begin + dataOffset);
+                // Compressed data starts with its expanded size.
+                if (!m_dataSection.holds(dataOffset + 4, length)
+                    || ((flags & (zlibFlag | zstdFlag)) && length < 4))
+                    return QStringLiteral("an entry of the movie file lies outside it");
+            }
+        }
+        return {};
+    }
+
+    const uchar *m_data;
+    qint64 m_size;
+    Section m_tree;
+    Section m_dataSection;
+    Section m_names;
+    qint64 m_nodeSize = 22;
+};
+
+// The stage is 800 x 600 at 8 frames a second; sizes and rates far from
+// that are a broken manifest, and would overflow the pixel sizes and the
+// frame arithmetic of the player.
+QString stageProblem(const QJsonObject &manifest)
+{
+    const QJsonValue stageValue = manifest.value(QLatin1String("stage"));
+    if (stageValue.isUndefined())
+        return {};
+    const QJsonObject stage = stageValue.toObject();
+    if (!stageValue.isObject())
+        return QStringLiteral("the manifest's stage is no object");
+    auto inRange = [&](const char *key, double lowest, double highest) {
+        const QJsonValue v = stage.value(QLatin1String(key));
+        if (v.isUndefined())
+            return true;
+        const double n = v.toDouble(std::numeric_limits<double>::quiet_NaN());
+        return n >= lowest && n <= highest; // false for NaN and for non-numbers
+    };
+    if (!inRange("width", 1, 4096) || !inRange("height", 1, 4096))
+        return QStringLiteral("the stage size is out of bounds");
+    if (!inRange("frameRate", 1, 120))
+        return QStringLiteral("the frame rate is out of bounds");
+    return {};
+}
+
+} // namespace
+
+QString MovieFile::containerProblem(const uchar *data, qint64 size)
+{
+    return ContainerCheck(data, size).problem();
 }
 
 std::shared_ptr<MovieFile> MovieFile::open(const QString &path, QString *error)
@@ -39,9 +207,21 @@ std::shared_ptr<MovieFile> MovieFile::open(const QString &path, QString *error)
     if (!file->m_file->open(QIODevice::ReadOnly))
         return fail(file->m_file->errorString());
     file->m_size = file->m_file->size();
-    file->m_data = file->m_file->map(0, file->m_size);
-    if (!file->m_data || !QResource::registerResource(file->m_data, file->m_root))
+    if (file->m_size <= 0)
+        return fail(QStringLiteral("the file is empty"));
+    uchar *data = file->m_file->map(0, file->m_size);
+    if (!data)
+        return fail(file->m_file->errorString());
+    if (const QString problem = containerProblem(data, file->m_size); !problem.isEmpty()) {
+        file->m_file->unmap(data);
+        return fail(problem);
+    }
+    if (!QResource::registerResource(data, file->m_root)) {
+        file->m_file->unmap(data);
         return fail(QStringLiteral("not a movie file"));
+    }
+    // Only a registered mapping is undone by the destructor.
+    file->m_data = data;
     file->m_cache = std::make_unique<ImageCache>();
 
     QFile manifest(QLatin1Char(':') + file->m_root + QStringLiteral("/movie.json"));
@@ -54,6 +234,8 @@ std::shared_ptr<MovieFile> MovieFile::open(const QString &path, QString *error)
     file->m_manifest = doc.object();
     if (file->kind().isEmpty())
         return fail(QStringLiteral("the manifest names no kind"));
+    if (const QString problem = stageProblem(file->m_manifest); !problem.isEmpty())
+        return fail(problem);
     return file;
 }
 

@@ -25,6 +25,11 @@ public:
     // Nullptr and a reason when the file is missing or not a movie.
     static std::shared_ptr<MovieFile> open(const QString &path, QString *error = nullptr);
 
+    // Why the bytes are no movie container that Qt can map safely; empty
+    // when they are one. Every offset is checked against the size, so any
+    // bytes at all may be given.
+    static QString containerProblem(const uchar *data, qint64 size);
+
     const QString &filePath() const { return m_filePath; }
     const QJsonObject &manifest() const { return m_manifest; }
     QString kind() const;

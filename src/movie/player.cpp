@@ -316,6 +316,15 @@ void Player::clearInterval(int id)
 
 void Player::whenIdle(Clip::Action job)
 {
+    // Painting may run on a worker thread (paintInto) and ask for work from
+    // there; the queue and its timer belong to the player's thread, so the
+    // request is posted to it.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, job = std::move(job)]() mutable { whenIdle(std::move(job)); },
+            Qt::QueuedConnection);
+        return;
+    }
     m_idle.push_back(std::move(job));
     if (!m_idleTimer.isActive())
         m_idleTimer.start();
@@ -508,6 +517,11 @@ QTransform Player::showAllTransform(const QSizeF &viewport) const
 
 void Player::paint(QPainter &painter, const QSizeF &viewport)
 {
+    paintStage(painter, viewport, PaintContext {framePhase()});
+}
+
+void Player::paintStage(QPainter &painter, const QSizeF &viewport, const PaintContext &context)
+{
     painter.fillRect(QRectF(QPointF(0, 0), viewport), m_background);
     if (m_levels.empty())
         return;
@@ -516,7 +530,6 @@ void Player::paint(QPainter &painter, const QSizeF &viewport)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(showAllTransform(viewport), true);
     painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize));
-    const PaintContext context {framePhase()};
     for (const auto &[number, lvl] : m_levels)
         lvl.root->paint(painter, context);
     painter.restore();
@@ -534,9 +547,11 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
 
 void Player::paintInto(QImage &frame, const QSizeF &viewport)
 {
+    // The phase reads the clock, which lives on this thread.
+    const PaintContext context {framePhase()};
     auto paintFrame = [&] {
         QPainter painter(&frame);
-        paint(painter, viewport);
+        paintStage(painter, viewport, context);
     };
     QThreadPool *pool = QThreadPool::globalInstance();
     if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {

@@ -173,6 +173,7 @@ private:
     void onAdvanced(double now);
     Clip *buttonAt(const QPointF &stagePos) const;
     void endAction();
+    void paintStage(QPainter &painter, const QSizeF &viewport, const PaintContext &context);
 
     struct Level
     {

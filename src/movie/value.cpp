@@ -5,6 +5,85 @@
 
 namespace movie {
 
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The text of the largest finite number at 15 digits, 1.79769313486232e+308,
+// lies above it; everything below this bound rounds to that text.
+constexpr double largestTextBound = 1.797693134862325e307; // a tenth of the bound
+
+// The names the player writes for the infinities, and plain decimal
+// notation: a sign, digits with at most one point, an exponent; no "inf",
+// "nan", locale forms or non-ASCII digits.
+double readDecimal(const QString &s)
+{
+    if (s == QLatin1String("Infinity") || s == QLatin1String("+Infinity"))
+        return std::numeric_limits<double>::infinity();
+    if (s == QLatin1String("-Infinity"))
+        return -std::numeric_limits<double>::infinity();
+
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (isAsciiDigit(s[i]))
+            ++digits;
+        else if (s[i] == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return notANumber;
+    const qsizetype mantissaEnd = i;
+    qint64 exponent = 0;
+    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        ++i;
+        bool negative = false;
+        if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+            negative = s[i++] == QLatin1Char('-');
+        const qsizetype first = i;
+        for (; i < n && isAsciiDigit(s[i]); ++i) {
+            // Far beyond any double either way; stop counting there.
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (s[i].unicode() - '0');
+        }
+        if (i == first)
+            return notANumber;
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return notANumber;
+
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (ok)
+        return v;
+    if (v == 0) // below the smallest number: the player reads 0
+        return s.startsWith(QLatin1Char('-')) ? -0.0 : 0.0;
+    if (!std::isinf(v))
+        return notANumber;
+    // Beyond the largest number: Infinity, except for the text the largest
+    // number is written as. Compared a tenth down, where both are finite.
+    const QString tenth = s.left(mantissaEnd) + QLatin1Char('e') + QString::number(exponent - 1);
+    const double down = tenth.toDouble(&ok);
+    if (ok && std::fabs(down) < largestTextBound)
+        return std::copysign(std::numeric_limits<double>::max(), v);
+    return v;
+}
+
+} // namespace
+
 QString Value::formatNumber(double n)
 {
     if (std::isnan(n))
@@ -65,15 +144,7 @@ double Value::toNumber() const
         const qlonglong v = s.mid(2).toLongLong(&ok, 16);
         return ok ? double(v) : std::numeric_limits<double>::quiet_NaN();
     }
-    // Plain decimal notation only: no "inf", "nan" or locale forms.
-    for (QChar c : s) {
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
-              || c == QLatin1Char('e') || c == QLatin1Char('E')))
-            return std::numeric_limits<double>::quiet_NaN();
-    }
-    bool ok = false;
-    const double v = s.toDouble(&ok);
-    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+    return readDecimal(s);
 }
 
 int Value::toInt() const

@@ -38,6 +38,9 @@ public:
     // Text as the shell sees it through the player: undefined reads as "".
     QString toBridgeText() const;
     // Number conversion of the player: "12" is 12, "" and "12a" are NaN.
+    // "Infinity" and "-Infinity" read as themselves; text beyond the range
+    // of numbers reads as the player reads it: "1e400" is Infinity,
+    // "-1e400" -Infinity, "1e-400" 0.
     double toNumber() const;
     // The integer value (truncated toward zero, NaN and infinities give 0).
     int toInt() const;
@@ -47,6 +50,15 @@ public:
     bool looseEquals(const Value &other) const;
     bool operator==(const Value &other) const { return m_data == other.m_data; }
 
+    // Numbers are written as the player writes them: integers below 1e15
+    // in plain digits, others with 15 significant digits, exponents as e+21
+    // or e-7; NaN, Infinity and -Infinity by name. Reading the text back
+    // gives the number again: exactly for Infinity, -Infinity, every number
+    // of at most 15 significant digits, and the largest finite number (its
+    // text "1.79769313486232e+308" lies just beyond it and reads as it, not
+    // as Infinity); any other number comes back as its 15-digit rounding,
+    // which writes the same text again. A finite number never reads back as
+    // NaN or Infinity.
     static QString formatNumber(double n);
 
 private:

@@ -1,6 +1,7 @@
 #include "bridge/shockwaveflash.h"
 #include "platform/controlerror.h"
 
+#include <QtEndian>
 #include <QtTest>
 #include <functional>
 
@@ -42,6 +43,8 @@ private slots:
     void keepsTheStoredDesignSettings();
     void everyCallFailsWithoutAMovie();
     void aMovieThatCannotLoadFails();
+    void aBrokenMovieFileCannotBePlayed_data();
+    void aBrokenMovieFileCannotBePlayed();
     void operationsReachTheMovie();
     void commandsArriveAsFSCommand();
     void sizesAreInTwips();
@@ -80,6 +83,54 @@ void TestShockwaveFlash::aMovieThatCannotLoadFails()
     ShockwaveFlash flash;
     QVERIFY(raises([&] { flash.setMovie(QStringLiteral("/no/such/movie")); }));
     QCOMPARE(flash.Movie(), QString());
+}
+
+void TestShockwaveFlash::aBrokenMovieFileCannotBePlayed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QFile f(QStringLiteral(STAGE_MOVIE));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray movie = f.readAll();
+    QVERIFY(movie.size() > 36);
+    // The root node of the tree: its child count and first child.
+    const qsizetype root = qFromBigEndian<quint32>(movie.constData() + 8);
+    QByteArray farChildren = movie;
+    qToBigEndian(quint32(0x7fffffff), farChildren.data() + root + 6);
+    QByteArray noTree = movie;
+    qToBigEndian(quint32(0xfffffff0), noTree.data() + 8);
+
+    QByteArray short36 = movie.left(36);
+    qToBigEndian(quint32(0x40000000), short36.data() + 8);
+    QTest::newRow("36 bytes, tree far beyond") << short36;
+    QTest::newRow("tree beyond the file") << noTree;
+    QTest::newRow("root's children beyond the tree") << farChildren;
+}
+
+void TestShockwaveFlash::aBrokenMovieFileCannotBePlayed()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("B19980712007"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    ShockwaveFlash flash;
+    flash.setClockRunning(false);
+    QString message;
+    try {
+        flash.setMovie(path);
+    } catch (const platform::ControlError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(QLatin1String("cannot be played")), qPrintable(message));
+    QCOMPARE(flash.Movie(), QString());
+    QVERIFY(raises([&] { flash.TGetProperty(QStringLiteral("/"), 4); }));
+    // The control stays usable for a good movie.
+    flash.setMovie(QStringLiteral(STAGE_MOVIE));
+    QCOMPARE(flash.TGetProperty(QStringLiteral("/"), 4), QStringLiteral("1"));
 }
 
 void TestShockwaveFlash::operationsReachTheMovie()

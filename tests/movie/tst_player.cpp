@@ -5,7 +5,9 @@
 #include "movie/player.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 using namespace movie;
 
@@ -106,6 +108,26 @@ private:
     Player &m_player;
 };
 
+// Asks for idle work whenever it is painted, as the book asks for the
+// pictures next to the open spread.
+class IdleAsker : public Clip
+{
+public:
+    IdleAsker()
+        : Clip(QStringLiteral("asker"))
+    { }
+    mutable std::atomic_int asked {0};
+    std::atomic<QThread *> ranOn {nullptr};
+
+protected:
+    void paintContent(QPainter &, const PaintContext &) const override
+    {
+        ++asked;
+        auto *self = const_cast<IdleAsker *>(this);
+        player()->whenIdle([self] { self->ranOn = QThread::currentThread(); });
+    }
+};
+
 StageRoot *rootOf(Player &player)
 {
     return static_cast<StageRoot *>(player.level(0));
@@ -132,7 +154,10 @@ private slots:
     void keyListenersLiveAsLongAsTheirOwner();
     void swapDepthsExchangesSiblings();
     void showAllScalesUniformlyAndLetterboxes();
+    void idleWorkAskedForWhilePaintingRunsOnThePlayersThread();
     void picturesAreDecodedAtTheDrawnSize();
+    void drawnSizesStayWithinPixels_data();
+    void drawnSizesStayWithinPixels();
     void imageCacheKeepsToItsBudget();
     void localStoresPersistAtomically();
     void unreadableStoresAreKeptAside();
@@ -350,6 +375,19 @@ void TestPlayer::showAllScalesUniformlyAndLetterboxes()
     QCOMPARE(image.pixelColor(950, 300), QColor(0, 255, 0));
 }
 
+void TestPlayer::idleWorkAskedForWhilePaintingRunsOnThePlayersThread()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Timers cannot be started")));
+    auto *asker = m_player->level(0)->attachNew<IdleAsker>(20);
+    QImage frame(QSize(400, 300), QImage::Format_ARGB32_Premultiplied);
+    m_player->paintInto(frame, QSizeF(frame.size()));
+    QCOMPARE(asker->asked.load(), 1);
+    for (int i = 0; i < 1000 && !asker->ranOn; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(asker->ranOn.load(), QThread::currentThread());
+    QCOMPARE(m_player->idleJobCount(), 0);
+}
+
 void TestPlayer::picturesAreDecodedAtTheDrawnSize()
 {
     auto file = m_player->movieFile(0);
@@ -360,6 +398,29 @@ void TestPlayer::picturesAreDecodedAtTheDrawnSize()
                                         QSize(800, 600)));
     QVERIFY(!file->imageCache().contains(file->assetPath(QStringLiteral("picture.png")),
                                          QSize(400, 300)));
+}
+
+void TestPlayer::drawnSizesStayWithinPixels_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("plain") << 1.0 << QSizeF(377, 535) << QSize(377, 535);
+    QTest::newRow("fractions round up") << 1.5 << QSizeF(377, 535) << QSize(566, 803);
+    QTest::newRow("huge scale") << 1e300 << QSizeF(377, 535) << QSize(0, 0);
+    QTest::newRow("huge size") << 1.0 << QSizeF(1e300, 535) << QSize(0, 535);
+    QTest::newRow("just past int") << 1.0 << QSizeF(2147483648.0, 1) << QSize(0, 1);
+}
+
+void TestPlayer::drawnSizesStayWithinPixels()
+{
+    QFETCH(double, scale);
+    QFETCH(QSizeF, size);
+    QFETCH(QSize, pixels);
+    QImage image(QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    QCOMPARE(ImageClip::deviceSize(painter, QRectF(QPointF(0, 0), size)), pixels);
 }
 
 void TestPlayer::imageCacheKeepsToItsBudget()

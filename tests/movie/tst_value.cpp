@@ -18,6 +18,8 @@ private slots:
     void formatsNumbersAsThePlayer();
     void convertsTextToNumbers_data();
     void convertsTextToNumbers();
+    void readsBackWhatItWrites_data();
+    void readsBackWhatItWrites();
     void comparesLoosely_data();
     void comparesLoosely();
     void undefinedCrossesAsEmptyText();
@@ -39,6 +41,9 @@ void TestValue::formatsNumbersAsThePlayer_data()
     QTest::newRow("small") << 1.5e-7 << "1.5e-7";
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "NaN";
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "Infinity";
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << "-Infinity";
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << "1.79769313486232e+308";
+    QTest::newRow("large integer") << 1e15 << "1e+15";
 }
 
 void TestValue::formatsNumbersAsThePlayer()
@@ -63,6 +68,25 @@ void TestValue::convertsTextToNumbers_data()
     QTest::newRow("letters") << "ab" << nan << 0;
     QTest::newRow("hex") << "0x1F" << 31.0 << 31;
     QTest::newRow("word infinity") << "inf" << nan << 0;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("Infinity") << "Infinity" << inf << 0;
+    QTest::newRow("-Infinity") << "-Infinity" << -inf << 0;
+    QTest::newRow("beyond the largest") << "1e400" << inf << 0;
+    QTest::newRow("beyond the largest, negative") << "-1e400" << -inf << 0;
+    QTest::newRow("just beyond the largest") << "1.8e308" << inf << 0;
+    QTest::newRow("huge exponent") << "1e99999999999999999999" << inf << 0;
+    QTest::newRow("the largest as written") << "1.79769313486232e+308" << largest << 2147483647;
+    QTest::newRow("the largest, negative")
+        << "-1.79769313486232e308" << -largest << -2147483647 - 1;
+    QTest::newRow("the largest, all digits without exponent")
+        << QString::number(largest, 'f', 0) << largest << 2147483647;
+    QTest::newRow("below the smallest") << "1e-400" << 0.0 << 0;
+    QTest::newRow("exponent without digits") << "1e" << nan << 0;
+    QTest::newRow("two points") << "1.2.3" << nan << 0;
+    QTest::newRow("sign in the middle") << "1-2" << nan << 0;
+    QTest::newRow("lone point") << "." << nan << 0;
+    QTest::newRow("arabic digits") << QString::fromUtf8("\u0661\u0662") << nan << 0;
 }
 
 void TestValue::convertsTextToNumbers()
@@ -76,6 +100,38 @@ void TestValue::convertsTextToNumbers()
     else
         QCOMPARE(v.toNumber(), number);
     QCOMPARE(v.toInt(), integer);
+}
+
+void TestValue::readsBackWhatItWrites_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("exact"); // at most 15 significant digits
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("largest") << largest << true;
+    QTest::newRow("largest, negative") << -largest << true;
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min() << false;
+    QTest::newRow("smallest") << std::numeric_limits<double>::denorm_min() << true;
+    QTest::newRow("tenth") << 0.1 << true;
+    QTest::newRow("third") << 1.0 / 3 << false;
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << false;
+    QTest::newRow("15 digits") << 123456789012345.0 << true;
+    QTest::newRow("19 digits") << 1234567890123456789.0 << false;
+    QTest::newRow("exponent") << 1e21 << true;
+    QTest::newRow("small") << -1.5e-7 << true;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << true;
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << true;
+}
+
+void TestValue::readsBackWhatItWrites()
+{
+    QFETCH(double, number);
+    QFETCH(bool, exact);
+    const QString text = Value::formatNumber(number);
+    const double back = Value(text).toNumber();
+    QCOMPARE(std::isfinite(back), std::isfinite(number));
+    if (exact)
+        QCOMPARE(back, number);
+    QCOMPARE(Value::formatNumber(back), text);
 }
 
 void TestValue::comparesLoosely_data()
