@@ -15,9 +15,8 @@ constexpr int penDepth = 30;
 constexpr int eraserDepth = 31;
 constexpr double waitInterval = 100;
 
-const char *const spreadButtons[] = {"dTurnRight2_1", "dSingle2_1",    "dTurnLeft2_2",
-                                     "dSingle2_2",    "dTurnRight2_2", "dSingle2_3",
-                                     "dTurnLeft2_3",  "dSingle2_4"};
+const char *const spreadButtons[] = {"dTurnRight2_1", "dSingle2_1", "dTurnLeft2_2", "dSingle2_2",
+                                     "dTurnRight2_2", "dSingle2_3", "dTurnLeft2_3", "dSingle2_4"};
 const char *const singleButtons[] = {"turnRight_2", "turnLeft_2", "doublePage_2"};
 
 } // namespace
@@ -45,7 +44,9 @@ bool MarkerLines::isOn() const
 void MarkerLines::follow(Following which)
 {
     m_following = which;
-    const char *name = which == Following::Pen ? "pen" : which == Following::Eraser ? "eraser" : nullptr;
+    const char *name = which == Following::Pen ? "pen"
+        : which == Following::Eraser           ? "eraser"
+                                               : nullptr;
     if (!name)
         return;
     if (movie::Clip *cursor = m_root.child(QString::fromLatin1(name))) {

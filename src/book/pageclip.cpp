@@ -1,8 +1,8 @@
 #include "pageclip.h"
 
+#include "allbook.h"
 #include "bookmovie.h"
 #include "markerline.h"
-#include "allbook.h"
 #include "markerlines.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
@@ -69,8 +69,11 @@ void PageClip::onLoad()
     setVariable(QStringLiteral("count"), 0);
     if (!m_root)
         return;
-    player()->addPointerListener(
-        this, {[this] { pointerDown(); }, [this] { pointerMoved(); }, [this] { pointerUp(); }});
+    player()->addPointerListener(this,
+                                 {[this] { pointerDown(); }, [this] { pointerMoved(); },
+                                  [this] {
+                                      pointerUp();
+                                  }});
     // A printed page shows no marker lines.
     if (m_root->variable(QStringLiteral("printer")).toBool())
         return;
@@ -189,7 +192,8 @@ void PageClip::pointerUp()
     MarkerLine *line = currentLine();
     if (!line)
         return;
-    const movie::Value x1 = variable(QStringLiteral("lastX")), y1 = variable(QStringLiteral("lastY")),
+    const movie::Value x1 = variable(QStringLiteral("lastX")),
+                       y1 = variable(QStringLiteral("lastY")),
                        x2 = variable(QStringLiteral("currentX")),
                        y2 = variable(QStringLiteral("currentY"));
     line->storeEnds(x1, y1, x2, y2);

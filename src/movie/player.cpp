@@ -418,6 +418,15 @@ Clip *Player::buttonAt(const QPointF &stagePos) const
     return nullptr;
 }
 
+void Player::forget(const Clip *clip)
+{
+    m_alive.erase(clip);
+    // A clip made later at the same address must not inherit these.
+    std::erase_if(m_pointerListeners,
+                  [clip](const PointerListenerEntry &e) { return e.owner == clip; });
+    std::erase_if(m_keyUpListeners, [clip](const auto &e) { return e.first == clip; });
+}
+
 bool Player::notifyPointerListeners(std::function<void()> PointerListener::*handler)
 {
     std::erase_if(m_pointerListeners,

@@ -188,7 +188,7 @@ signals:
 private:
     friend class Clip;
     void remember(const Clip *clip) { m_alive.insert(clip); }
-    void forget(const Clip *clip) { m_alive.erase(clip); }
+    void forget(const Clip *clip);
     void tick();
     void onAdvanced(double now);
     Clip *buttonAt(const QPointF &stagePos) const;

@@ -20,7 +20,7 @@ public:
     {
         enum Kind { Element, Text };
         Kind kind = Element;
-        QString name;  // element name
+        QString name; // element name
         QString value; // text of a text node
         QList<std::pair<QString, QString>> attributes;
         std::vector<std::unique_ptr<Node>> children;
