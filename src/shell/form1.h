@@ -31,6 +31,7 @@ class AnnotationCommands;
 namespace shell {
 
 class Form2;
+class Highlights;
 class MovieWindowHook;
 
 // The main window: plays the book full-window with the toolbar over it,
@@ -123,6 +124,9 @@ public:
     void quit() override;
     void fatal(const QString &what) override;
     void viewNote(const QString &index) override;
+    void savePoint(const QString &args) override;
+    void deletePoint(const QString &args) override;
+    Highlights *highlights() const { return m_highlights; }
 
     // Host of the toolbar's commands.
     void popupMenu(toolbar::PageMenu menu) override;
@@ -148,6 +152,7 @@ private:
     void fillPlayerNow();
 
     MovieWindowHook *m_hook = nullptr;
+    Highlights *m_highlights = nullptr;
     QPointer<Form2> m_about;
     QPointer<QWidget> m_guide;
     QPointer<help::helpForm> m_help;
