@@ -110,7 +110,9 @@ bool MarkerLineFile::load()
     const bool parsed = file.size() <= movie::XmlDocument::maximumSize
         && doc.parse(file.read(movie::XmlDocument::maximumSize + 1), &error);
     file.close();
-    if (parsed && doc.root()->name == QLatin1String("Paint_Data")) {
+    if (parsed && doc.root()->name != QLatin1String("Paint_Data"))
+        error = QStringLiteral("not a marker-line file");
+    if (parsed && error.isEmpty()) {
         for (const auto *pageNode : elements(*doc.root())) {
             Page page {pageNode->attribute(QStringLiteral("Name")).value_or(QString()), {}};
             for (const auto *lineNode : elements(*pageNode)) {
