@@ -232,6 +232,9 @@ void ShockwaveFlash::keyPressEvent(QKeyEvent *event)
 
 void ShockwaveFlash::keyReleaseEvent(QKeyEvent *event)
 {
+    // A held key repeats as release and press pairs; it is still down.
+    if (event->isAutoRepeat())
+        return;
     m_player.keyRelease(movie::keyCodeFor(event->key()));
 }
 
