@@ -389,11 +389,17 @@ void TestMarkerLines::theWaitEndsOnceXMLFileIsSet()
     m_book->player.advanceTime(2000);
     QVERIFY(sent(QStringLiteral("hsmok.unload")).isEmpty());
     QVERIFY(lines.isWaiting());
+    // Back in double-page mode the wait starts again and replaces the one
+    // running: one look, one answer.
+    for (int i = 0; i < 2; ++i) {
+        m_book->call(QStringLiteral("singleRight"));
+        m_book->call(QStringLiteral("doublePage"));
+    }
 
+    // Found at the next look, a tenth of a second at most.
     m_book->set(QStringLiteral("XMLFile"), m_dir->filePath(QStringLiteral("none.xml")));
-    m_book->player.advanceTime(99);
     QVERIFY(sent(QStringLiteral("hsmok.unload")).isEmpty());
-    m_book->player.advanceTime(1);
+    m_book->player.advanceTime(100);
     QCOMPARE(sent(QStringLiteral("hsmok.unload")), QStringList {"hsmok.unload"});
     QVERIFY(!lines.isWaiting());
     m_book->player.advanceTime(1000);
