@@ -81,6 +81,7 @@ public:
 protected:
     void onLoad() override
     {
+        PageClip::onLoad();
         if (m_left)
             m_root.setLeftPage(name());
         else

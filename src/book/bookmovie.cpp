@@ -2,6 +2,7 @@
 
 #include "allbook.h"
 #include "bookconfig.h"
+#include "markerlines.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
@@ -88,6 +89,7 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     , m_player(player)
     , m_file(std::move(file))
     , m_manifest(manifest)
+    , m_markerLines(std::make_unique<MarkerLines>(*this))
 {
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);
@@ -206,6 +208,9 @@ void BookMovie::defineLabels()
     // This book has no note or bookmark window of its own to toggle.
     defineLabel(QStringLiteral("notes"), [this] { closeAllWindow(); });
     defineLabel(QStringLiteral("bookmark"), [this] { closeAllWindow(); });
+    defineLabel(QStringLiteral("paintLine"), [this] { m_markerLines->paintLine(); });
+    defineLabel(QStringLiteral("noPaintLine"), [this] { m_markerLines->noPaintLine(); });
+    defineLabel(QStringLiteral("updateXML"), [this] { m_markerLines->updateXML(); });
 }
 
 void BookMovie::frame1()
@@ -237,6 +242,10 @@ void BookMovie::frame1()
     // 8.
     if (!hasVariable(QStringLiteral("paintPage")))
         setVariable(QStringLiteral("paintPage"), false);
+    if (m_markerLines->isOn())
+        m_markerLines->enableSpreadButtons(false);
+    // 9.
+    m_markerLines->keepWaitingForResponse();
     // 10.
     if (Clip *print = child(QStringLiteral("printSingle")))
         print->hide();
@@ -258,8 +267,7 @@ void BookMovie::initialize()
         closeAllMenu();
     };
     attachNew<RecMask>(17);
-    attachNew<movie::Clip>(30, QStringLiteral("pen"));
-    attachNew<movie::Clip>(31, QStringLiteral("eraser"));
+    m_markerLines->attachCursors();
     for (const char *name : {"printSingle", "stopMove", "recMask", "pen", "eraser"})
         child(QString::fromLatin1(name))->hide();
 

@@ -17,6 +17,7 @@ class LocalStore;
 namespace book {
 
 class AllBook;
+class MarkerLines;
 class PageBar;
 class PageBox;
 class SingleView;
@@ -45,6 +46,7 @@ public:
     SingleView *single() const;
     VScroll *slider() const;
     bool isSingleMode() const { return currentFrame() == 2; }
+    MarkerLines &markerLines() const { return *m_markerLines; }
 
     // Sends a command to the host.
     void fscommand(const QString &command, const QString &args = {});
@@ -169,6 +171,7 @@ private:
     int m_pageIndex = 0;
     QString m_leftPage, m_rightPage;
     mutable double m_deviceScale = 0; // device pixels per stage unit, as last painted
+    std::unique_ptr<MarkerLines> m_markerLines;
 };
 
 // Makes the player build book movies from files of kind "book".

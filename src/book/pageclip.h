@@ -6,6 +6,7 @@
 namespace book {
 
 class BookMovie;
+class MarkerLine;
 
 // One page of the book, `page0` to `page49`, drawn from its picture. The
 // contents page carries the links to the pieces.
@@ -15,12 +16,36 @@ public:
     PageClip(std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest, int page,
              BookMovie *root = nullptr);
     int page() const { return m_page; }
+    BookMovie *root() const { return m_root; }
 
     static constexpr int contentsPage = 1;
     static QString nameOf(int page) { return QStringLiteral("page%1").arg(page); }
 
+    // Marker lines. A page takes strokes while it belongs to the view on
+    // show: the spread in double-page mode, the single view in single-page
+    // mode.
+    bool takesStrokes() const;
+    // The pointer in this page's coordinates, to the player's twentieth of
+    // a pixel.
+    QPointF pointerOnPage() const;
+    // Draws one saved line.
+    void paintLine(const movie::Value &x1, const movie::Value &y1, const movie::Value &x2,
+                   const movie::Value &y2);
+    int lineCount() const { return variable(QStringLiteral("count")).toInt(); }
+
+protected:
+    void onLoad() override;
+
 private:
+    MarkerLine *newLine();
+    MarkerLine *currentLine() const;
+    bool contains(const QPointF &at) const;
+    void pointerDown();
+    void pointerMoved();
+    void pointerUp();
+
     int m_page;
+    BookMovie *m_root;
 };
 
 } // namespace book

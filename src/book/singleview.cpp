@@ -2,6 +2,7 @@
 
 #include "allbook.h"
 #include "bookmovie.h"
+#include "markerlines.h"
 #include "movie/textclip.h"
 #include "notebutton.h"
 #include "pagebox.h"
@@ -125,6 +126,8 @@ void SingleView::onLoad()
 {
     // The view shows only while the double-page book is put away.
     setVisible(!m_root.allBook()->isVisible());
+    if (m_root.markerLines().isOn())
+        m_root.markerLines().enableSingleButtons(*this, false);
     const bool lines
         = m_root.variable(QStringLiteral("kindOfMouse")).toText() == QLatin1String("1");
     child(QStringLiteral("sregion1"))->setVisible(lines);

@@ -76,6 +76,10 @@ void MovieCommandDispatcher::dispatch(const QString &command, const QString &arg
         m_host.mainToolbar()->setVisible(true);
     } else if (is(command, "hsmok.Toolbar")) {
         toolbarCommand(args);
+    } else if (is(command, "savePoint")) {
+        m_host.savePoint(args);
+    } else if (is(command, "deletePoint")) {
+        m_host.deletePoint(args);
     }
 }
 

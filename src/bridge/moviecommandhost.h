@@ -49,6 +49,9 @@ public:
     virtual void viewNote(const QString &index) { Q_UNUSED(index); }
     virtual void loadSound(const QString &chapter) { Q_UNUSED(chapter); }
     virtual void closeSoundPlayer() { }
+    // Marker lines drawn and erased, for a host that keeps them.
+    virtual void savePoint(const QString &args) { Q_UNUSED(args); }
+    virtual void deletePoint(const QString &args) { Q_UNUSED(args); }
 };
 
 } // namespace bridge

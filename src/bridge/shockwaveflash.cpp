@@ -141,9 +141,19 @@ void ShockwaveFlash::setHeight(int twips)
     resize(width(), toPixels(twips));
 }
 
+void ShockwaveFlash::updateCursor()
+{
+    // A movie that draws its own pointer (the marker pen) hides the system one.
+    if (m_player.isPointerHidden())
+        setCursor(Qt::BlankCursor);
+    else
+        setCursor(m_player.isOverButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
 void ShockwaveFlash::onChanged()
 {
     update();
+    updateCursor();
     if (!m_animationTimer.isActive() && m_player.paintsBetweenFrames()) {
         // As often as the screen shows a new picture.
         const qreal rate = screen() ? screen()->refreshRate() : 60;
@@ -181,13 +191,22 @@ void ShockwaveFlash::paintEvent(QPaintEvent *)
 void ShockwaveFlash::mouseMoveEvent(QMouseEvent *event)
 {
     m_player.pointerMove(toStage(event->position()));
-    setCursor(m_player.isOverButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    updateCursor();
 }
 
 void ShockwaveFlash::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_player.pointerPress(toStage(event->position()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Ctrl pressed while another window had the keys still counts as held.
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrl != m_player.isKeyDown(movie::keycode::Control)) {
+        if (ctrl)
+            m_player.keyPress(movie::keycode::Control);
+        else
+            m_player.keyRelease(movie::keycode::Control);
+    }
+    m_player.pointerPress(toStage(event->position()));
 }
 
 void ShockwaveFlash::mouseReleaseEvent(QMouseEvent *event)
@@ -213,6 +232,9 @@ void ShockwaveFlash::keyPressEvent(QKeyEvent *event)
 
 void ShockwaveFlash::keyReleaseEvent(QKeyEvent *event)
 {
+    // A held key repeats as release and press pairs; it is still down.
+    if (event->isAutoRepeat())
+        return;
     m_player.keyRelease(movie::keyCodeFor(event->key()));
 }
 

@@ -64,6 +64,7 @@ private:
     void requireMovie(const char *operation) const;
     QPointF toStage(const QPointF &widgetPos) const;
     void onChanged();
+    void updateCursor();
 
     movie::Player m_player;
     QString m_movie;

@@ -8,6 +8,8 @@ namespace movie {
 namespace keycode {
 inline constexpr int Backspace = 8;
 inline constexpr int Enter = 13;
+inline constexpr int Shift = 16;
+inline constexpr int Control = 17;
 inline constexpr int Escape = 27;
 inline constexpr int PageUp = 33;
 inline constexpr int PageDown = 34;
@@ -49,6 +51,10 @@ inline int keyCodeFor(int qtKey)
         return keycode::Down;
     case Qt::Key_Delete:
         return keycode::Delete;
+    case Qt::Key_Shift:
+        return keycode::Shift;
+    case Qt::Key_Control:
+        return keycode::Control;
     default:
         break;
     }

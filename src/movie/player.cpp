@@ -94,6 +94,8 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         m_stores.clear();
         m_hover = m_pressed = m_focus = nullptr;
         m_intervals.clear();
+        m_pointerListeners.clear();
+        m_pointerHidden = false;
         m_idle.clear();
         const QJsonObject stage = file->manifest().value(QLatin1String("stage")).toObject();
         m_stageSize = QSizeF(stage.value(QLatin1String("width")).toDouble(800),
@@ -425,9 +427,63 @@ Clip *Player::buttonAt(const QPointF &stagePos) const
     return nullptr;
 }
 
+void Player::forget(const Clip *clip)
+{
+    m_alive.erase(clip);
+    // A clip made later at the same address must not inherit these.
+    std::erase_if(m_pointerListeners,
+                  [clip](const PointerListenerEntry &e) { return e.owner == clip; });
+    std::erase_if(m_keyUpListeners, [clip](const auto &e) { return e.first == clip; });
+}
+
+bool Player::notifyPointerListeners(std::function<void()> PointerListener::*handler)
+{
+    std::erase_if(m_pointerListeners,
+                  [this](const PointerListenerEntry &e) { return !isAlive(e.owner); });
+    if (m_pointerListeners.empty())
+        return false;
+    // A handler may add or remove listeners, or end its own owner.
+    const auto listeners = m_pointerListeners;
+    for (const auto &entry : listeners) {
+        const bool stillThere
+            = std::any_of(m_pointerListeners.begin(), m_pointerListeners.end(),
+                          [&](const PointerListenerEntry &e) { return e.id == entry.id; });
+        if (stillThere && isAlive(entry.owner) && entry.listener.*handler)
+            (entry.listener.*handler)();
+    }
+    return true;
+}
+
+int Player::addPointerListener(Clip *owner, PointerListener listener)
+{
+    const int id = m_nextPointerListener++;
+    m_pointerListeners.push_back({id, owner, std::move(listener)});
+    return id;
+}
+
+void Player::removePointerListener(int id)
+{
+    std::erase_if(m_pointerListeners, [id](const PointerListenerEntry &e) { return e.id == id; });
+}
+
+void Player::setPointerHidden(bool hidden)
+{
+    if (m_pointerHidden == hidden)
+        return;
+    m_pointerHidden = hidden;
+    emit changed();
+}
+
 void Player::pointerMove(const QPointF &stagePos)
 {
     m_pointer = stagePos;
+    m_redrawRequested = false;
+    if (notifyPointerListeners(&PointerListener::onMove)) {
+        drain();
+        if (m_redrawRequested)
+            emit changed();
+        m_redrawRequested = false;
+    }
     Clip *over = buttonAt(stagePos);
     if (over != m_hover) {
         const Clip *old = m_hover;
@@ -451,6 +507,8 @@ void Player::pointerMove(const QPointF &stagePos)
 void Player::pointerPress(const QPointF &stagePos)
 {
     m_pointer = stagePos;
+    notifyPointerListeners(&PointerListener::onDown);
+    drain();
     Clip *hit = buttonAt(stagePos);
     m_pressed = hit;
     // A press anywhere but on the focused field takes the focus away.
@@ -465,6 +523,8 @@ void Player::pointerPress(const QPointF &stagePos)
 void Player::pointerRelease(const QPointF &stagePos)
 {
     m_pointer = stagePos;
+    notifyPointerListeners(&PointerListener::onUp);
+    drain();
     const Clip *pressed = m_pressed;
     m_pressed = nullptr;
     if (pressed && isAlive(pressed)) {
@@ -487,6 +547,8 @@ void Player::addKeyListener(Clip *owner, KeyListener onKeyDown)
 
 void Player::keyPress(int keyCode, const QString &text)
 {
+    if (keyCode != 0)
+        m_keysDown.insert(keyCode);
     std::erase_if(m_keyListeners, [this](const KeyListenerEntry &e) { return !isAlive(e.owner); });
     if (Clip *field = focus())
         field->keyInput(keyCode, text);
@@ -499,9 +561,24 @@ void Player::keyPress(int keyCode, const QString &text)
     emit changed();
 }
 
+void Player::addKeyUpListener(Clip *owner, KeyUpListener onKeyUp)
+{
+    m_keyUpListeners.emplace_back(owner, std::move(onKeyUp));
+}
+
 void Player::keyRelease(int keyCode)
 {
-    Q_UNUSED(keyCode);
+    m_keysDown.erase(keyCode);
+    std::erase_if(m_keyUpListeners, [this](const auto &e) { return !isAlive(e.first); });
+    if (m_keyUpListeners.empty())
+        return;
+    const auto listeners = m_keyUpListeners;
+    for (const auto &[owner, onKeyUp] : listeners) {
+        if (isAlive(owner))
+            onKeyUp(keyCode);
+    }
+    drain();
+    emit changed();
 }
 
 QTransform Player::showAllTransform(const QSizeF &viewport) const

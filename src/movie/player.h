@@ -119,10 +119,30 @@ public:
     // Key codes are the player's (37 left, 39 right, 13 enter); see keycodes.h.
     void keyPress(int keyCode, const QString &text = {});
     void keyRelease(int keyCode);
+    // True between a key's press and its release (the player's Key.isDown).
+    bool isKeyDown(int keyCode) const { return m_keysDown.count(keyCode) != 0; }
     // Listeners live as long as their owner clip.
     using KeyListener = std::function<void(int keyCode, const QString &text)>;
     void addKeyListener(Clip *owner, KeyListener onKeyDown);
     int keyListenerCount() const { return int(m_keyListeners.size()); }
+    using KeyUpListener = std::function<void(int keyCode)>;
+    void addKeyUpListener(Clip *owner, KeyUpListener onKeyUp);
+
+    // Pointer listeners hear every press, move and release on the stage,
+    // whatever lies under the pointer, before any button does; they live as
+    // long as their owner clip or until removed.
+    struct PointerListener
+    {
+        std::function<void()> onDown, onMove, onUp;
+    };
+    int addPointerListener(Clip *owner, PointerListener listener);
+    // A listener that changed the picture asks for it to be drawn now; a
+    // pointer move alone draws nothing.
+    void updateAfterEvent() { m_redrawRequested = true; }
+    void removePointerListener(int id);
+    // The system pointer over the stage; a movie may hide it and draw its own.
+    bool isPointerHidden() const { return m_pointerHidden; }
+    void setPointerHidden(bool hidden);
 
     // Stage and painting ("show all": uniform scale, centred, letterboxed).
     QSizeF stageSize() const { return m_stageSize; }
@@ -168,12 +188,14 @@ signals:
 private:
     friend class Clip;
     void remember(const Clip *clip) { m_alive.insert(clip); }
-    void forget(const Clip *clip) { m_alive.erase(clip); }
+    void forget(const Clip *clip);
     void tick();
     void onAdvanced(double now);
     Clip *buttonAt(const QPointF &stagePos) const;
     void endAction();
     void paintStage(QPainter &painter, const QSizeF &viewport, const PaintContext &context);
+    // Runs the pointer listeners' handler of one kind; false when there are none.
+    bool notifyPointerListeners(std::function<void()> PointerListener::*handler);
 
     struct Level
     {
@@ -198,6 +220,18 @@ private:
         KeyListener onKeyDown;
     };
     std::vector<KeyListenerEntry> m_keyListeners;
+    std::vector<std::pair<const Clip *, KeyUpListener>> m_keyUpListeners;
+    std::unordered_set<int> m_keysDown;
+    struct PointerListenerEntry
+    {
+        int id;
+        const Clip *owner;
+        PointerListener listener;
+    };
+    std::vector<PointerListenerEntry> m_pointerListeners;
+    int m_nextPointerListener = 1;
+    bool m_pointerHidden = false;
+    bool m_redrawRequested = false;
     struct Interval
     {
         int id;

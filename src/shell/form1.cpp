@@ -8,6 +8,7 @@
 #include "form2.h"
 #include "help/helpform.h"
 #include "help/leftform.h"
+#include "highlights.h"
 #include "moviewindowhook.h"
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QResource>
 #include <QStandardPaths>
+#include <QTimer>
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -76,6 +78,11 @@ Form1::Form1(QWidget *parent)
     close_->setObjectName(QStringLiteral("close"));
 
     m_hook = new MovieWindowHook(Tarquel, this);
+
+    // Highlights kept beside the movie's stores, one file per book.
+    m_highlights = new Highlights(*this, QString::fromUtf8(bookconfig::bookId), this);
+    m_highlights->addTo(Tarquel);
+    addAction(m_highlights->action());
 
     createPageMenus();
 
@@ -271,6 +278,10 @@ void Form1::load()
     ShockwaveFlash1->TCallLabel(QStringLiteral("/"),
                                 sound == QLatin1String("1") ? QStringLiteral("soundOn")
                                                             : QStringLiteral("mute"));
+
+    // The marker lines the reader kept, named to the movie once start-up is
+    // over; the movie looks for the name every tenth of a second.
+    QTimer::singleShot(0, m_highlights, &Highlights::handOver);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
@@ -370,6 +381,16 @@ void Form1::unload()
         m_about->close();
     if (m_guide)
         m_guide->close();
+}
+
+void Form1::savePoint(const QString &args)
+{
+    m_highlights->savePoint(args);
+}
+
+void Form1::deletePoint(const QString &args)
+{
+    m_highlights->deletePoint(args);
 }
 
 void Form1::showAbout()

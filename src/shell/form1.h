@@ -31,6 +31,7 @@ class AnnotationCommands;
 namespace shell {
 
 class Form2;
+class Highlights;
 class MovieWindowHook;
 
 // The main window: plays the book full-window with the toolbar over it,
@@ -125,6 +126,9 @@ public:
     void quit() override;
     void fatal(const QString &what) override;
     void viewNote(const QString &index) override;
+    void savePoint(const QString &args) override;
+    void deletePoint(const QString &args) override;
+    Highlights *highlights() const { return m_highlights; }
 
     // Host of the toolbar's commands.
     void popupMenu(toolbar::PageMenu menu) override;
@@ -151,6 +155,7 @@ private:
     void fillPlayerNow();
 
     MovieWindowHook *m_hook = nullptr;
+    Highlights *m_highlights = nullptr;
     QPointer<Form2> m_about;
     QPointer<QWidget> m_guide;
     QPointer<help::helpForm> m_help;
