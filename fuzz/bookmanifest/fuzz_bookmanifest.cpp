@@ -29,14 +29,19 @@ QByteArray png(QSize size, QColor color)
     return out;
 }
 
-// A valid RIFF header with a few silent samples.
+// A mono 16-bit sound of four silent samples.
 QByteArray wav()
 {
-    QByteArray out("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00"
-                   "\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00data\x08\x00\x00\x00",
-                   44);
-    out.append(8, '\0');
-    return out;
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((v >> (8 * i)) & 0xff);
+        return out;
+    };
+    const QByteArray samples(8, '\0');
+    return "RIFF" + le(36 + samples.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2)
+        + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(samples.size(), 4)
+        + samples;
 }
 
 QList<QPair<QString, QByteArray>> g_assets;
@@ -80,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString error;
     const bool loaded = player->loadMovie(path, 0, &error);
     // Any manifest with a kind opens; only a book the manifest cannot describe fails to build.
-    fuzzing::require(loaded || !valid || doc.object().value(QLatin1String("kind")).toString() != QLatin1String("book"),
+    fuzzing::require(loaded || !valid
+                         || doc.object().value(QLatin1String("kind")).toString()
+                             != QLatin1String("book"),
                      "a valid book manifest did not load", error);
     if (loaded)
         fuzzing::readThrough(*player);

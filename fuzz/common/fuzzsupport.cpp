@@ -19,7 +19,8 @@ namespace fuzzing {
 
 namespace {
 
-std::unique_ptr<QCoreApplication> g_app;
+// Never destroyed: at exit Qt's own statics may already be gone.
+QCoreApplication *g_app = nullptr;
 std::unique_ptr<QTemporaryDir> g_scratch;
 
 void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -32,6 +33,12 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &mes
 
 } // namespace
 
+// Fontconfig keeps a few allocations for the life of the process.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 void startApplication(int *argc, char ***argv, AppKind kind)
 {
     if (g_app)
@@ -42,13 +49,13 @@ void startApplication(int *argc, char ***argv, AppKind kind)
     QStandardPaths::setTestModeEnabled(true);
     switch (kind) {
     case AppKind::Core:
-        g_app = std::make_unique<QCoreApplication>(*argc, *argv);
+        g_app = new QCoreApplication(*argc, *argv);
         break;
     case AppKind::Gui:
-        g_app = std::make_unique<QGuiApplication>(*argc, *argv);
+        g_app = new QGuiApplication(*argc, *argv);
         break;
     case AppKind::Widgets:
-        g_app = std::make_unique<QApplication>(*argc, *argv);
+        g_app = new QApplication(*argc, *argv);
         break;
     }
 }
@@ -57,9 +64,8 @@ QString scratchDir()
 {
     if (!g_scratch) {
         const QString shm = QStringLiteral("/dev/shm");
-        const QString base = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
-            ? shm
-            : QDir::tempPath();
+        const QString base
+            = QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
         g_scratch = std::make_unique<QTemporaryDir>(base + QStringLiteral("/ebook-fuzz-XXXXXX"));
         if (!g_scratch->isValid())
             broken("no scratch folder", g_scratch->errorString());
@@ -84,8 +90,7 @@ QString writeScratch(const QString &name, const QByteArray &data)
     const QString path = QDir(scratchDir()).filePath(name);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(data) != data.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
         broken("cannot write a scratch file", path);
     return path;
 }
@@ -160,9 +165,8 @@ QByteArray packResources(const QList<QPair<QString, QByteArray>> &files)
         std::vector<Node *> children;
         for (auto &entry : node->children)
             children.push_back(entry.second.get());
-        std::stable_sort(children.begin(), children.end(), [&](Node *a, Node *b) {
-            return nameHash(a->name) < nameHash(b->name);
-        });
+        std::stable_sort(children.begin(), children.end(),
+                         [&](Node *a, Node *b) { return nameHash(a->name) < nameHash(b->name); });
         order.insert(order.end(), children.begin(), children.end());
     }
 
@@ -191,8 +195,8 @@ QByteArray packResources(const QList<QPair<QString, QByteArray>> &files)
             put32(tree, quint32(node->firstChild));
         } else {
             put16(tree, 0);
-            put16(tree, 1); // any country
-            put16(tree, 1); // any language
+            put16(tree, 0); // any territory
+            put16(tree, 1); // the C locale's language
             put32(tree, quint32(payload.size()));
             put32(payload, quint32(node->data.size()));
             payload.append(node->data);

@@ -44,10 +44,7 @@ public:
 class RecordingHost : public bridge::MovieCommandHost
 {
 public:
-    RecordingHost()
-    {
-        player.setClockRunning(false);
-    }
+    RecordingHost() { player.setClockRunning(false); }
 
     QWidget *commandWindow() override { return &window; }
     bridge::ShockwaveFlash *moviePlayer() override { return &player; }
@@ -70,10 +67,7 @@ public:
     void quit() override { g_log << QStringLiteral("quit"); }
     void fatal(const QString &what) override { fuzzing::broken("a command failed", what); }
     void viewNote(const QString &index) override { g_log << QStringLiteral("note ") + index; }
-    void loadSound(const QString &chapter) override
-    {
-        g_log << QStringLiteral("sound ") + chapter;
-    }
+    void loadSound(const QString &chapter) override { g_log << QStringLiteral("sound ") + chapter; }
     void closeSoundPlayer() override { g_log << QStringLiteral("close sound"); }
 
     QWidget window;

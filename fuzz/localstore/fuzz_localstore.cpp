@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QList<QByteArray> parts = fuzzing::splitParts(fuzzing::bytes(data, size), "\n%%\n");
     const QByteArray file = parts.at(0);
-    const QString name = parts.size() > 1 ? QString::fromUtf8(parts.at(1))
-                                          : QStringLiteral("b_B19980712007");
-    const QString key = parts.size() > 2 ? QString::fromUtf8(parts.at(2))
-                                         : QStringLiteral("bookmark");
+    const QString name
+        = parts.size() > 1 ? QString::fromUtf8(parts.at(1)) : QStringLiteral("b_B19980712007");
+    const QString key
+        = parts.size() > 2 ? QString::fromUtf8(parts.at(2)) : QStringLiteral("bookmark");
     const QJsonDocument valueDoc
         = QJsonDocument::fromJson("[" + (parts.size() > 3 ? parts.at(3) : QByteArray("1")) + "]");
     const QJsonValue value = valueDoc.isArray() ? valueDoc.array().at(0) : QJsonValue(1);
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QJsonParseError error;
     const QJsonDocument expected = QJsonDocument::fromJson(file, &error);
     movie::LocalStore store(folder, name);
-    fuzzing::require(QFileInfo(store.filePath()).absolutePath() == QFileInfo(folder).absoluteFilePath(),
+    fuzzing::require(QFileInfo(store.filePath()).absolutePath()
+                         == QFileInfo(folder).absoluteFilePath(),
                      "a store file lies outside the store folder", store.filePath());
     if (expected.isObject()) {
         fuzzing::require(store.data() == expected.object(), "a readable store was not read whole");

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzzing::clearScratch();
-    const QString path = fuzzing::writeScratch(QStringLiteral("movie.hsm"),
-                                               fuzzing::bytes(data, size));
+    const QString path
+        = fuzzing::writeScratch(QStringLiteral("movie.hsm"), fuzzing::bytes(data, size));
     QString error;
     {
         const auto file = movie::MovieFile::open(path, &error);

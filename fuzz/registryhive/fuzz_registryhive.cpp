@@ -32,8 +32,7 @@ struct Read
 };
 
 // The two queries of the settings reader: the size first, then the data.
-Read readValue(RegistryHive &hive, RegRoot root, const QByteArray &keyPath,
-               const QByteArray &name)
+Read readValue(RegistryHive &hive, RegRoot root, const QByteArray &keyPath, const QByteArray &name)
 {
     Read read;
     RegKey key = platform::nullRegKey;
@@ -93,18 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RegKey key = platform::nullRegKey;
     if (hive.createKey(RegRoot::LocalMachine, keyPath, &key) != RegResult::Success)
         return 0;
-    const RegResult stored = hive.setValue(key, name, RegType::RegSz, value.constData(),
-                                           quint32(value.size()));
+    const RegResult stored
+        = hive.setValue(key, name, RegType::RegSz, value.constData(), quint32(value.size()));
     fuzzing::require(hive.closeKey(key) == RegResult::Success, "a created key does not close");
     if (stored != RegResult::Success)
         return 0;
 
     // A write reported as done happened.
     const Read back = readValue(hive, RegRoot::LocalMachine, keyPath, name);
-    fuzzing::require(back.result == RegResult::Success && back.type == RegType::RegSz
-                         && back.data == value,
-                     "a stored value does not read back",
-                     QString::fromLatin1(back.data.toHex(' ')));
+    fuzzing::require(
+        back.result == RegResult::Success && back.type == RegType::RegSz && back.data == value,
+        "a stored value does not read back", QString::fromLatin1(back.data.toHex(' ')));
 
     // Nothing else was lost. (A file that could not be parsed read as empty and was kept aside.)
     const bool sameKey = folded(keyPath) == folded(bookKey);
