@@ -43,6 +43,8 @@ run_one() {
     local mode=()
     # Fork mode keeps fuzzing after a crash; one worker, so the figures are per core.
     [ "$stop_on_crash" = 1 ] || mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    # A target's own flags, one a line, in fuzz/<target>/options.
+    [ -f "fuzz/$target/options" ] && mapfile -t -O "${#mode[@]}" mode < <(grep -v -e '^#' -e '^$' "fuzz/$target/options")
     local status=0
     "$build/fuzz/fuzz_$target" "${mode[@]}" -max_total_time="$seconds" -timeout=25 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/artifacts/" \
@@ -64,11 +66,16 @@ for target in "${targets[@]}"; do
         -o -name 'oom-*' \) | wc -l)
     status=$(cat "$dir/status")
     [ "$status" = 0 ] || [ "$crashes" -gt 0 ] || crashes="exit $status"
+    [ "$crashes" = 0 ] || failed=1
     printf '%-14s %12s %10s %8s  %s\n' "$target" "$execs" "$(( execs / seconds ))" "$crashes" \
         "$dir/artifacts"
-    if [ "$crashes" != 0 ]; then
-        failed=1
-        [ "$stop_on_crash" = 0 ] || grep -m1 -B2 -A20 -E 'ERROR:|broken:|runtime error' "$dir/log" || true
-    fi
 done
+if [ "$failed" = 1 ] && [ "$stop_on_crash" = 1 ]; then
+    for target in "${targets[@]}"; do
+        [ "$(cat "$runs/$target/status")" = 0 ] && continue
+        echo
+        echo "== $target: $runs/$target/log"
+        grep -m1 -A24 -E 'ERROR:|broken:|runtime error' "$runs/$target/log" || tail -20 "$runs/$target/log"
+    done
+fi
 exit "$failed"
