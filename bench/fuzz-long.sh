@@ -6,7 +6,8 @@
 #
 # Usage: bench/fuzz-long.sh [--stop-on-crash] [seconds per target] [parallel runs] [target...]
 #   default: 300 seconds, 4 at a time, every target. Without --stop-on-crash a target goes on
-#   fuzzing after a crash (libFuzzer's fork mode) and the crashes are counted and kept.
+#   fuzzing after a crash (libFuzzer's fork mode) and the crashes are counted and kept;
+#   FUZZ_WORKERS=n gives each target n worker processes (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,8 +42,9 @@ run_one() {
     rm -rf "$dir"
     mkdir -p "$dir/corpus" "$dir/artifacts"
     local mode=()
-    # Fork mode keeps fuzzing after a crash; one worker, so the figures are per core.
-    [ "$stop_on_crash" = 1 ] || mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+    # Fork mode keeps fuzzing after a crash; with one worker the figures are per core.
+    [ "$stop_on_crash" = 1 ] \
+        || mode=(-fork="${FUZZ_WORKERS:-1}" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
     # A target's own flags, one a line, in fuzz/<target>/options.
     [ -f "fuzz/$target/options" ] && mapfile -t -O "${#mode[@]}" mode < <(grep -v -e '^#' -e '^$' "fuzz/$target/options")
     local status=0
