@@ -9,6 +9,7 @@
 #include "book/bookmanifest.h"
 #include "common/fuzzsupport.h"
 #include "common/moviesupport.h"
+#include "movie/moviefile.h"
 #include "movie/player.h"
 
 #include <QBuffer>
@@ -84,8 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto player = fuzzing::makePlayer();
     QString error;
     const bool loaded = player->loadMovie(path, 0, &error);
-    // Any manifest with a kind opens; only a book the manifest cannot describe fails to build.
-    fuzzing::require(loaded || !valid
+    // Any manifest with a kind and a playable stage opens; only a book the
+    // manifest cannot describe fails to build.
+    const bool playableStage = movie::MovieFile::stageProblem(doc.object()).isEmpty();
+    fuzzing::require(loaded || !valid || !playableStage
                          || doc.object().value(QLatin1String("kind")).toString()
                              != QLatin1String("book"),
                      "a valid book manifest did not load", error);

@@ -155,10 +155,12 @@ private:
     qint64 m_nodeSize = 22;
 };
 
+} // namespace
+
 // The stage is 800 x 600 at 8 frames a second; sizes and rates far from
 // that are a broken manifest, and would overflow the pixel sizes and the
 // frame arithmetic of the player.
-QString stageProblem(const QJsonObject &manifest)
+QString MovieFile::stageProblem(const QJsonObject &manifest)
 {
     const QJsonValue stageValue = manifest.value(QLatin1String("stage"));
     if (stageValue.isUndefined())
@@ -179,8 +181,6 @@ QString stageProblem(const QJsonObject &manifest)
         return QStringLiteral("the frame rate is out of bounds");
     return {};
 }
-
-} // namespace
 
 QString MovieFile::containerProblem(const uchar *data, qint64 size)
 {

@@ -29,6 +29,9 @@ public:
     // when they are one. Every offset is checked against the size, so any
     // bytes at all may be given.
     static QString containerProblem(const uchar *data, qint64 size);
+    // Why the manifest's stage cannot be played (a size or rate far out of
+    // bounds); empty when it can.
+    static QString stageProblem(const QJsonObject &manifest);
 
     const QString &filePath() const { return m_filePath; }
     const QJsonObject &manifest() const { return m_manifest; }
