@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace book {
 
@@ -501,6 +502,7 @@ void AllBook::closeToFrontCover()
 {
     if (currentFrame() != firstSpread)
         return;
+    m_waiting.reset();
     m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
     gotoAndStop(1);
     animation(TurnKind::CloseFront)->start(firstSpread, 1);
@@ -514,6 +516,7 @@ void AllBook::closeToBackCover()
 {
     if (currentFrame() != lastSpread)
         return;
+    m_waiting.reset();
     m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
     // The back cover's frame script closes menus and windows, which takes the
     // click-catcher down: it runs first, so the turn's catcher stays up.
@@ -564,25 +567,90 @@ bool AllBook::regionLinesVisible() const
 
 void AllBook::keyDown(int code)
 {
-    // Keys reach the spreads only in double-page mode, and not while a page
-    // turns (the click-catcher is up then).
+    // Keys reach the spreads only in double-page mode.
     if (m_root.isSingleMode() || !isVisible())
         return;
-    if (const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
-        catcher && catcher->isVisible())
+    using namespace movie::keycode;
+    std::optional<Step> step;
+    if (code == Right)
+        step = Step::Next;
+    else if (code == Left)
+        step = Step::Previous;
+    // The page keys are the reader's, not the page box's: typing there is
+    // not turning.
+    else if (!m_root.player().focus()) {
+        if (code == PageDown)
+            step = Step::Next;
+        else if (code == PageUp)
+            step = Step::Previous;
+        else if (code == Space)
+            step = m_root.player().isKeyDown(Shift) ? Step::Previous : Step::Next;
+        else if (code == Home)
+            step = Step::First;
+        else if (code == End)
+            step = Step::Last;
+    }
+    if (step)
+        request(*step);
+}
+
+void AllBook::request(Step step)
+{
+    if (m_root.isSingleMode() || !isVisible())
         return;
+    const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
+    if (!catcher || !catcher->isVisible()) {
+        perform(step);
+        return;
+    }
+    // The click-catcher is up: a turn plays. A book closing onto a cover
+    // has nothing to turn to next.
+    bool closing = false;
+    for (TurnKind kind : {TurnKind::CloseFront, TurnKind::CloseBack}) {
+        if (const TurnAnimation *a = animation(kind); a && a->currentFrame() >= 2)
+            closing = true;
+    }
+    if (isTurning() && !closing)
+        m_waiting = step;
+}
+
+void AllBook::perform(Step step)
+{
     const int f = currentFrame();
-    if (code == movie::keycode::Right) {
+    switch (step) {
+    case Step::Next:
         if (f == 1)
             openFrontCover();
         else
             next();
-    } else if (code == movie::keycode::Left) {
+        break;
+    case Step::Previous:
         if (f == frameCount)
             reopenFromBackCover();
         else
             previous();
+        break;
+    case Step::First:
+    case Step::Last:
+        // Only an open book has a first and a last spread to go to.
+        if (f >= firstSpread && f <= lastSpread)
+            jumpTo(step == Step::First ? firstSpread : lastSpread);
+        break;
     }
+}
+
+void AllBook::turnEnded()
+{
+    const auto step = std::exchange(m_waiting, std::nullopt);
+    const int f = currentFrame();
+    if (!step || m_root.isSingleMode() || !isVisible() || f < firstSpread || f > lastSpread)
+        return;
+    // After the turn's own last steps, as a key pressed now would be.
+    m_root.player().defer(this, [this, s = *step] {
+        const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
+        if (!isTurning() && !(catcher && catcher->isVisible()))
+            request(s);
+    });
 }
 
 void AllBook::frame1()

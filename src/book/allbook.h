@@ -52,6 +52,15 @@ public:
     // A closed book shows the cover it lies on, an open one neither.
     void showCoversOfFrame();
 
+    // What the reader's keys and wheel ask of the book. Asked while a page
+    // turns, the step waits for the turn's end (one step at most waits).
+    enum class Step { Next, Previous, First, Last };
+    void request(Step step);
+    bool hasWaitingStep() const { return m_waiting.has_value(); }
+    void dropWaitingStep() { m_waiting.reset(); }
+    // Told by a turn animation once it has stopped again.
+    void turnEnded();
+
     void setRegionLinesVisible(bool visible);
     bool regionLinesVisible() const;
     TabColumn *tabColumn(const QString &name) const;
@@ -66,11 +75,13 @@ private:
     void frame26();
     void frame27();
     void keyDown(int code);
+    void perform(Step step);
 
     BookMovie &m_root;
     std::shared_ptr<movie::MovieFile> m_file;
     BookManifest m_manifest;
     bool m_listening = false;
+    std::optional<Step> m_waiting;
 };
 
 } // namespace book

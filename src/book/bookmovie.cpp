@@ -264,32 +264,9 @@ void BookMovie::initialize()
         child(QString::fromLatin1(name))->hide();
 
     // One keyboard listener for the whole run, whatever the mode.
-    m_player.addKeyListener(this, [this](int code, const QString &) {
-        if (!isSingleMode())
-            return;
-        if (SingleView *view = single();
-            view && (code == movie::keycode::Left || code == movie::keycode::Right)) {
-            if (code == movie::keycode::Left)
-                view->previous();
-            else
-                view->next();
-            return;
-        }
-        if (m_zoom == 0)
-            return;
-        const int step = variable(QStringLiteral("maxStep")).toInt();
-        VScroll *s = slider();
-        if (!s)
-            return;
-        if (code == movie::keycode::Up)
-            s->setValue(s->value() + step);
-        else if (code == movie::keycode::Down)
-            s->setValue(s->value() - step);
-        else if (code == movie::keycode::PageUp)
-            s->setValue(s->value() + step + 20);
-        else if (code == movie::keycode::PageDown)
-            s->setValue(s->value() - step - 20);
-    });
+    m_player.addKeyListener(this, [this](int code, const QString &) { singleKeyDown(code); });
+    // And one for the wheel.
+    m_player.addWheelListener(this, [this](double notches) { wheel(notches); });
     // The held scroll buttons move the view once per frame.
     onEnterFrame = [this] {
         const int amount = variable(QStringLiteral("value")).toInt();
@@ -302,6 +279,85 @@ void BookMovie::initialize()
     hideNoteButtons();
     hideBookMark();
     closeAllWindow();
+}
+
+void BookMovie::singleKeyDown(int code)
+{
+    if (!isSingleMode())
+        return;
+    using namespace movie::keycode;
+    SingleView *view = single();
+    if (view && (code == Left || code == Right)) {
+        if (code == Left)
+            view->previous();
+        else
+            view->next();
+        return;
+    }
+    // The reader's page keys; in the page box they are typing.
+    const bool typing = m_player.focus() != nullptr;
+    if (code == Space && !typing)
+        code = m_player.isKeyDown(Shift) ? PageUp : PageDown;
+    if (m_zoom == 0) {
+        // Nothing to scroll: the page keys page, as the arrows do.
+        if (!view || typing)
+            return;
+        if (code == PageDown)
+            view->next();
+        else if (code == PageUp)
+            view->previous();
+        else if (code == Home)
+            view->goToPage(1);
+        else if (code == End)
+            view->goToPage(m_manifest.pageCount - 2);
+        return;
+    }
+    const int step = variable(QStringLiteral("maxStep")).toInt();
+    VScroll *s = slider();
+    if (!s)
+        return;
+    if (code == Up)
+        s->setValue(s->value() + step);
+    else if (code == Down)
+        s->setValue(s->value() - step);
+    else if (code == PageUp)
+        s->setValue(s->value() + step + 20);
+    else if (code == PageDown)
+        s->setValue(s->value() - step - 20);
+    else if (view && !typing && code == Home)
+        view->goToPage(1);
+    else if (view && !typing && code == End)
+        view->goToPage(m_manifest.pageCount - 2);
+}
+
+void BookMovie::wheel(double notches)
+{
+    // A zoomed page scrolls with every bit of the wheel, a notch as far as
+    // an arrow key.
+    if (isSingleMode() && m_zoom != 0) {
+        if (VScroll *s = slider())
+            s->setValue(s->value() + notches * variable(QStringLiteral("maxStep")).toNumber());
+        return;
+    }
+    // Otherwise a burst of notches, one close after the other, turns once.
+    const double now = m_player.clock().preciseNow();
+    if (now - m_wheelLast > wheelGap) {
+        m_wheelSum = 0;
+        m_wheelTurned = false;
+    }
+    m_wheelLast = now;
+    m_wheelSum += notches;
+    // Half a notch, so a touchpad's faint touch turns nothing.
+    if (m_wheelTurned || std::abs(m_wheelSum) < 0.5)
+        return;
+    m_wheelTurned = true;
+    const bool forward = m_wheelSum < 0;
+    if (isSingleMode()) {
+        if (SingleView *view = single())
+            forward ? view->next() : view->previous();
+    } else if (m_allBook) {
+        m_allBook->request(forward ? AllBook::Step::Next : AllBook::Step::Previous);
+    }
 }
 
 void BookMovie::restoreSpread()
@@ -580,6 +636,7 @@ void BookMovie::indexPage()
 void BookMovie::enterSingleMode(int page)
 {
     page = std::clamp(page, 0, m_manifest.pageCount - 1);
+    m_allBook->dropWaitingStep();
     m_allBook->hide();
     m_singleMode = 1;
     setPageSelected(page);

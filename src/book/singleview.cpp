@@ -174,6 +174,12 @@ void SingleView::next()
     afterPaging();
 }
 
+void SingleView::goToPage(int page)
+{
+    showPage(page);
+    afterPaging();
+}
+
 void SingleView::afterPaging()
 {
     // Paging while zoomed starts at the top of the new page.

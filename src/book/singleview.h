@@ -27,6 +27,8 @@ public:
     // The view's previous and next buttons (and the arrow keys).
     void previous();
     void next();
+    // Pages straight to p, as the page buttons would.
+    void goToPage(int page);
     int shownPage() const { return m_shown; }
     QString lastPage() const { return variable(QStringLiteral("lastPage")).toText(); }
     movie::TextClip *pageNumber() const { return m_label; }

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace book {
 
@@ -70,7 +71,12 @@ TurnAnimation::TurnAnimation(Kind kind, AllBook &book, BookMovie &root)
     , m_book(book)
     , m_root(root)
 {
-    setFrameAction(1, [this] { stop(); });
+    setFrameAction(1, [this] {
+        stop();
+        // Back on its resting frame after a turn: a step may be waiting.
+        if (std::exchange(m_started, false))
+            m_book.turnEnded();
+    });
     setFrameAction(2, [this] { frame2(); });
     setFrameAction(lastFrame(), [this] { lastFrameSteps(); });
     if (!isCover()) {
@@ -118,6 +124,7 @@ void TurnAnimation::start(int from, int to)
 {
     m_from = from;
     m_to = to;
+    m_started = true;
     gotoAndPlay(2);
 }
 

@@ -62,6 +62,7 @@ private:
     BookMovie &m_root;
     int m_from = 1;
     int m_to = 1;
+    bool m_started = false;
 };
 
 } // namespace book

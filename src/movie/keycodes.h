@@ -8,7 +8,9 @@ namespace movie {
 namespace keycode {
 inline constexpr int Backspace = 8;
 inline constexpr int Enter = 13;
+inline constexpr int Shift = 16;
 inline constexpr int Escape = 27;
+inline constexpr int Space = 32;
 inline constexpr int PageUp = 33;
 inline constexpr int PageDown = 34;
 inline constexpr int End = 35;
@@ -31,6 +33,8 @@ inline int keyCodeFor(int qtKey)
         return keycode::Enter;
     case Qt::Key_Escape:
         return keycode::Escape;
+    case Qt::Key_Shift:
+        return keycode::Shift;
     case Qt::Key_PageUp:
         return keycode::PageUp;
     case Qt::Key_PageDown:
@@ -57,7 +61,7 @@ inline int keyCodeFor(int qtKey)
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
         return 65 + (qtKey - Qt::Key_A);
     if (qtKey == Qt::Key_Space)
-        return 32;
+        return keycode::Space;
     return 0;
 }
 

@@ -94,6 +94,7 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         m_stores.clear();
         m_hover = m_pressed = m_focus = nullptr;
         m_intervals.clear();
+        m_keysDown.clear();
         m_idle.clear();
         const QJsonObject stage = file->manifest().value(QLatin1String("stage")).toObject();
         m_stageSize = QSizeF(stage.value(QLatin1String("width")).toDouble(800),
@@ -425,9 +426,19 @@ Clip *Player::buttonAt(const QPointF &stagePos) const
     return nullptr;
 }
 
+Clip *Player::pressedButton() const
+{
+    return m_pressed && isAlive(m_pressed) ? const_cast<Clip *>(m_pressed) : nullptr;
+}
+
 void Player::pointerMove(const QPointF &stagePos)
 {
     m_pointer = stagePos;
+    if (Clip *held = pressedButton(); held && held->onDrag) {
+        held->onDrag();
+        drain();
+        emit changed();
+    }
     Clip *over = buttonAt(stagePos);
     if (over != m_hover) {
         const Clip *old = m_hover;
@@ -487,6 +498,8 @@ void Player::addKeyListener(Clip *owner, KeyListener onKeyDown)
 
 void Player::keyPress(int keyCode, const QString &text)
 {
+    if (keyCode != 0)
+        m_keysDown.insert(keyCode);
     std::erase_if(m_keyListeners, [this](const KeyListenerEntry &e) { return !isAlive(e.owner); });
     if (Clip *field = focus())
         field->keyInput(keyCode, text);
@@ -501,7 +514,25 @@ void Player::keyPress(int keyCode, const QString &text)
 
 void Player::keyRelease(int keyCode)
 {
-    Q_UNUSED(keyCode);
+    m_keysDown.erase(keyCode);
+}
+
+void Player::addWheelListener(Clip *owner, WheelListener onWheel)
+{
+    m_wheelListeners.push_back({owner, std::move(onWheel)});
+}
+
+void Player::wheel(double notches)
+{
+    std::erase_if(m_wheelListeners,
+                  [this](const WheelListenerEntry &e) { return !isAlive(e.owner); });
+    const auto listeners = m_wheelListeners;
+    for (const auto &entry : listeners) {
+        if (isAlive(entry.owner))
+            entry.onWheel(notches);
+    }
+    drain();
+    emit changed();
 }
 
 QTransform Player::showAllTransform(const QSizeF &viewport) const

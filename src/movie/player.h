@@ -119,10 +119,21 @@ public:
     // Key codes are the player's (37 left, 39 right, 13 enter); see keycodes.h.
     void keyPress(int keyCode, const QString &text = {});
     void keyRelease(int keyCode);
+    // True while the key is held down (shift for Shift+Space, say).
+    bool isKeyDown(int keyCode) const { return m_keysDown.count(keyCode) != 0; }
+    // Forgets every held key, as when the window loses the keyboard.
+    void releaseKeys() { m_keysDown.clear(); }
     // Listeners live as long as their owner clip.
     using KeyListener = std::function<void(int keyCode, const QString &text)>;
     void addKeyListener(Clip *owner, KeyListener onKeyDown);
     int keyListenerCount() const { return int(m_keyListeners.size()); }
+    // The mouse wheel, in notches: positive away from the reader (up),
+    // fractions from fine-grained wheels and touchpads.
+    void wheel(double notches);
+    using WheelListener = std::function<void(double notches)>;
+    void addWheelListener(Clip *owner, WheelListener onWheel);
+    // The button held down, if any.
+    Clip *pressedButton() const;
 
     // Stage and painting ("show all": uniform scale, centred, letterboxed).
     QSizeF stageSize() const { return m_stageSize; }
@@ -198,6 +209,13 @@ private:
         KeyListener onKeyDown;
     };
     std::vector<KeyListenerEntry> m_keyListeners;
+    struct WheelListenerEntry
+    {
+        const Clip *owner;
+        WheelListener onWheel;
+    };
+    std::vector<WheelListenerEntry> m_wheelListeners;
+    std::unordered_set<int> m_keysDown;
     struct Interval
     {
         int id;
