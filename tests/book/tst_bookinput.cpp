@@ -1,0 +1,287 @@
+#include "booktest.h"
+
+#include "book/pagebox.h"
+#include "book/singleview.h"
+#include "book/vscroll.h"
+#include "movie/keycodes.h"
+#include "movie/textclip.h"
+
+#include <QtTest>
+
+using book::AllBook;
+using testing::BookHarness;
+namespace keycode = movie::keycode;
+
+// The reader's wheel, page keys, slider and corner drag, driven through the
+// player as the window drives it.
+class TestBookInput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void pageKeysTurnLikeTheArrows_data();
+    void pageKeysTurnLikeTheArrows();
+    void keysDuringATurnGiveExactlyOneMore_data();
+    void keysDuringATurnGiveExactlyOneMore();
+    void aWaitingKeyIsDroppedWhenTheBookCloses();
+    void aWaitingKeyIsDroppedWhenTheModeChanges();
+    void typingInThePageBoxIsNotTurning();
+    void wheelBurstsTurnOnce_data();
+    void wheelBurstsTurnOnce();
+    void singleViewPageKeysAndWheel();
+
+private:
+    AllBook *book() { return m_book->root()->allBook(); }
+    void openAt(int frame)
+    {
+        m_book->player.keyPress(keycode::Right);
+        m_book->settle();
+        m_book->turnTo(frame);
+    }
+    // Presses a key as the window does: Shift is held around it when asked.
+    void press(int code, bool shift = false)
+    {
+        if (shift)
+            m_book->player.keyPress(keycode::Shift);
+        m_book->player.keyPress(code, code == keycode::Space ? QStringLiteral(" ") : QString());
+        if (shift)
+            m_book->player.keyRelease(keycode::Shift);
+    }
+    // Lets every turn and a waiting one run to their ends.
+    void settleAll() { m_book->player.step(40); }
+    int turnsStarted() const
+    {
+        return int(m_book->commands.count(QStringLiteral("hsmok.Win hideUtility")));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<BookHarness> m_book;
+};
+
+void TestBookInput::init()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_book = std::make_unique<BookHarness>(m_dir->filePath(QStringLiteral("stores")));
+    QVERIFY(m_book->loaded);
+}
+
+void TestBookInput::pageKeysTurnLikeTheArrows_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("turn");
+    QTest::newRow("page down") << 5 << keycode::PageDown << false << 6 << "turn_page_left";
+    QTest::newRow("space") << 5 << keycode::Space << false << 6 << "turn_page_left";
+    QTest::newRow("page up") << 5 << keycode::PageUp << false << 4 << "turn_page_right";
+    QTest::newRow("shift space") << 5 << keycode::Space << true << 4 << "turn_page_right";
+    QTest::newRow("home, by distance") << 5 << keycode::Home << false << 2 << "turn_3page_left";
+    QTest::newRow("end, by distance") << 5 << keycode::End << false << 26 << "turn_4page_right";
+    QTest::newRow("home on the contents spread") << 2 << keycode::Home << false << 2 << "";
+    QTest::newRow("page up on the first spread closes")
+        << 2 << keycode::PageUp << false << 1 << "turn_top_left";
+    QTest::newRow("space on the last spread closes")
+        << 26 << keycode::Space << false << 27 << "turn_bottom_right";
+    QTest::newRow("space on the front cover opens")
+        << 1 << keycode::Space << false << 2 << "turn_top_right";
+    QTest::newRow("end on the front cover does nothing") << 1 << keycode::End << false << 1 << "";
+}
+
+void TestBookInput::pageKeysTurnLikeTheArrows()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(bool, shift);
+    QFETCH(int, to);
+    QFETCH(QString, turn);
+    if (from > 1)
+        openAt(from);
+    QCOMPARE(book()->currentFrame(), from);
+    press(key, shift);
+    QCOMPARE(book()->currentFrame(), to);
+    QStringList playing;
+    for (int k = 0; k <= int(AllBook::TurnKind::OpenBack); ++k) {
+        if (auto *a = book()->animation(AllBook::TurnKind(k)); a && a->currentFrame() >= 2)
+            playing << a->name();
+    }
+    QCOMPARE(playing, turn.isEmpty() ? QStringList() : QStringList {turn});
+}
+
+void TestBookInput::keysDuringATurnGiveExactlyOneMore_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("to");
+    QTest::newRow("right thrice") << QList<int> {keycode::Right, keycode::Right, keycode::Right}
+                                  << 7;
+    QTest::newRow("page down and space") << QList<int> {keycode::PageDown, keycode::Space} << 7;
+    QTest::newRow("the latest wins") << QList<int> {keycode::Right, keycode::Left} << 5;
+    QTest::newRow("end") << QList<int> {keycode::End} << 26;
+    QTest::newRow("home") << QList<int> {keycode::Home} << 2;
+}
+
+void TestBookInput::keysDuringATurnGiveExactlyOneMore()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, to);
+    openAt(5);
+    m_book->commands.clear();
+    press(keycode::Right);
+    QCOMPARE(book()->currentFrame(), 6);
+    m_book->player.step(2);
+    for (int key : keys)
+        press(key);
+    // The waiting key takes no effect before the turn is over.
+    QCOMPARE(book()->currentFrame(), 6);
+    QVERIFY(book()->hasWaitingStep());
+    settleAll();
+    QCOMPARE(book()->currentFrame(), to);
+    QCOMPARE(turnsStarted(), 2);
+    QVERIFY(!book()->isTurning());
+    QVERIFY(!book()->hasWaitingStep());
+    // And no turn ever plays after its own end without a key.
+    settleAll();
+    QCOMPARE(turnsStarted(), 2);
+    // With no turn playing, a key acts at once, as before.
+    press(keycode::Right);
+    QCOMPARE(book()->currentFrame(), std::min(to + 1, 27));
+}
+
+void TestBookInput::aWaitingKeyIsDroppedWhenTheBookCloses()
+{
+    openAt(2);
+    press(keycode::Left);
+    QCOMPARE(book()->currentFrame(), 1);
+    m_book->player.step(2);
+    press(keycode::Right);
+    QVERIFY(!book()->hasWaitingStep());
+    settleAll();
+    QCOMPARE(book()->currentFrame(), 1);
+    QVERIFY(!book()->isTurning());
+
+    // A step waiting when a turn leads onto the back cover goes too.
+    m_book->player.keyPress(keycode::Right);
+    settleAll();
+    m_book->turnTo(25);
+    press(keycode::Right);
+    m_book->player.step(2);
+    press(keycode::Right); // waits: the turn ends on the last spread
+    QVERIFY(book()->hasWaitingStep());
+    settleAll();
+    QCOMPARE(book()->currentFrame(), 27); // the waiting Right closed the book
+    press(keycode::Space);
+    settleAll();
+    QCOMPARE(book()->currentFrame(), 27);
+}
+
+void TestBookInput::aWaitingKeyIsDroppedWhenTheModeChanges()
+{
+    openAt(5);
+    press(keycode::Right);
+    m_book->player.step(2);
+    press(keycode::Right);
+    QVERIFY(book()->hasWaitingStep());
+    QVERIFY(m_book->call(QStringLiteral("singleRight")));
+    QVERIFY(!book()->hasWaitingStep());
+    settleAll();
+    QCOMPARE(m_book->frame(), QStringLiteral("2"));
+    QCOMPARE(m_book->root()->pageSelected(), 9); // the spread of pages 8 and 9
+}
+
+void TestBookInput::typingInThePageBoxIsNotTurning()
+{
+    openAt(5);
+    book::PageBox *box = m_book->root()->pageBox();
+    const QPointF field = box->field()->stageTransform().map(box->field()->bounds().center());
+    m_book->player.pointerPress(field);
+    m_book->player.pointerRelease(field);
+    for (int key : {keycode::Home, keycode::End, keycode::PageDown, keycode::Space})
+        press(key);
+    QCOMPARE(book()->currentFrame(), 5);
+    QVERIFY(!book()->isTurning());
+    // The Part's arrows still turn from the box.
+    press(keycode::Right);
+    QCOMPARE(book()->currentFrame(), 6);
+}
+
+void TestBookInput::wheelBurstsTurnOnce_data()
+{
+    // Each event: the movie time since the last one, then its notches.
+    QTest::addColumn<QList<QPointF>>("events");
+    QTest::addColumn<int>("to");
+    QList<QPointF> burst;
+    for (int i = 0; i < 20; ++i)
+        burst << QPointF(30, -1);
+    QTest::newRow("twenty notches in a burst") << burst << 6;
+    QList<QPointF> trickle;
+    for (int i = 0; i < 60; ++i)
+        trickle << QPointF(8, -0.05);
+    QTest::newRow("a touchpad's trickle") << trickle << 6;
+    QTest::newRow("a faint touch") << QList<QPointF> {{10, -0.2}, {10, -0.2}} << 5;
+    QTest::newRow("two bursts apart")
+        << QList<QPointF> {{0, -1}, {40, -1}, {300, -1}, {40, -1}} << 7;
+    QTest::newRow("up") << QList<QPointF> {{0, 1}, {20, 1}, {20, 1}} << 4;
+    // A burst that goes on through the whole turn is still one turn.
+    QList<QPointF> long_;
+    for (int i = 0; i < 50; ++i)
+        long_ << QPointF(100, -1);
+    QTest::newRow("a long spin") << long_ << 6;
+}
+
+void TestBookInput::wheelBurstsTurnOnce()
+{
+    QFETCH(QList<QPointF>, events);
+    QFETCH(int, to);
+    openAt(5);
+    m_book->commands.clear();
+    for (const QPointF &e : events) {
+        m_book->player.advanceTime(e.x());
+        m_book->player.wheel(e.y());
+    }
+    settleAll();
+    QCOMPARE(book()->currentFrame(), to);
+    QCOMPARE(turnsStarted(), std::abs(to - 5));
+}
+
+void TestBookInput::singleViewPageKeysAndWheel()
+{
+    openAt(5);
+    QVERIFY(m_book->call(QStringLiteral("singleRight")));
+    book::SingleView *view = m_book->root()->single();
+    QCOMPARE(view->shownPage(), 7);
+
+    // Unzoomed, the page keys and the wheel page.
+    press(keycode::PageDown);
+    QCOMPARE(view->shownPage(), 8);
+    press(keycode::Space, true);
+    QCOMPARE(view->shownPage(), 7);
+    m_book->player.wheel(-1);
+    m_book->player.advanceTime(20);
+    m_book->player.wheel(-1);
+    QCOMPARE(view->shownPage(), 8);
+    press(keycode::End);
+    QCOMPARE(view->shownPage(), 48);
+    QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("48"));
+    press(keycode::Home);
+    QCOMPARE(view->shownPage(), 1);
+
+    // Zoomed, they scroll: the wheel a notch as far as an arrow key (step 1: 30).
+    QVERIFY(m_book->call(QStringLiteral("singleZoomIn")));
+    book::VScroll *slider = m_book->root()->slider();
+    QCOMPARE(slider->value(), 44.0);
+    m_book->player.wheel(-1);
+    QCOMPARE(slider->value(), 14.0);
+    m_book->player.wheel(-0.5);
+    QCOMPARE(slider->value(), -1.0);
+    m_book->player.wheel(3);
+    QCOMPARE(slider->value(), 44.0); // clamped at the top
+    press(keycode::Space);
+    QCOMPARE(slider->value(), -6.0); // as Page Down: 30 + 20
+    QCOMPARE(view->shownPage(), 1);
+    QCOMPARE(view->y(), slider->value());
+}
+
+QTEST_MAIN(TestBookInput)
+#include "tst_bookinput.moc"
