@@ -53,6 +53,14 @@ struct ZoomStep
 constexpr ZoomStep zoomSteps[] = {{0, 20}, {-50, 30}, {-180, 40}, {-300, 60}};
 constexpr double sliderMaximum = 44;
 
+// The scroller stands clear of the view's right edge and of the next-page
+// button that sits on it, whatever the zoom.
+qreal scrollerX(const SingleView &view)
+{
+    const qreal scale = view.xscale() / 100;
+    return view.x() + view.bounds().width() * scale + (SingleView::pageButtonRadius + 3) * scale;
+}
+
 // A small round button with an arrow, for the single view's scroller.
 class ScrollButton : public movie::Clip
 {
@@ -401,7 +409,7 @@ void BookMovie::frame2()
             s->onChange = [view](double v) {
                 view->setPos(view->x(), v);
             };
-            s->setPos(view->x() + view->bounds().width() * 0.98 - 5, s->y());
+            s->setPos(scrollerX(*view), s->y());
         }
     }
     for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
@@ -684,12 +692,14 @@ void BookMovie::singleZoom(int direction)
     view->setPos(400 - width / 2, view->y());
     for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
         if (Clip *c = child(QString::fromLatin1(name)))
-            c->setPos(view->x() + width - 5, c->y());
+            c->setPos(scrollerX(*view), c->y());
     }
     m_zoom = step;
     double v = s->value();
     const ZoomStep &z = zoomSteps[step];
     setVariable(QStringLiteral("maxStep"), z.maxStep);
+    // A press on the track pages as far as Page Up and Page Down.
+    s->setPageStep(z.maxStep + 20);
     const bool shown = step > 0;
     for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
         if (Clip *c = child(QString::fromLatin1(name)))

@@ -30,7 +30,8 @@ public:
         : Clip(name)
         , m_glyph(glyph)
     {
-        setHitArea(QRectF(-14, -14, 28, 28));
+        const qreal r = SingleView::pageButtonRadius;
+        setHitArea(QRectF(-r, -r, 2 * r, 2 * r));
     }
 
 protected:

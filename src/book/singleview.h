@@ -19,6 +19,9 @@ class BookMovie;
 class SingleView : public movie::Clip
 {
 public:
+    // Half the size of the page buttons on the view's edges.
+    static constexpr qreal pageButtonRadius = 14;
+
     SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
                const BookManifest &manifest);
 

@@ -30,6 +30,10 @@ private slots:
     void wheelBurstsTurnOnce_data();
     void wheelBurstsTurnOnce();
     void singleViewPageKeysAndWheel();
+    void draggingTheThumbMovesTheView();
+    void pressingTheTrackPagesTowardsThePointer();
+    void theSliderLeavesTheNextPageButtonFree_data();
+    void theSliderLeavesTheNextPageButtonFree();
 
 private:
     AllBook *book() { return m_book->root()->allBook(); }
@@ -50,6 +54,19 @@ private:
     }
     // Lets every turn and a waiting one run to their ends.
     void settleAll() { m_book->player.step(40); }
+    // The single view at a zoom step, on page 7.
+    book::VScroll *zoomedTo(int step)
+    {
+        openAt(5);
+        m_book->call(QStringLiteral("singleRight"));
+        for (int i = 0; i < step; ++i)
+            m_book->call(QStringLiteral("singleZoomIn"));
+        return m_book->root()->slider();
+    }
+    static QPointF onStage(const movie::Clip *clip, const QPointF &local)
+    {
+        return clip->stageTransform().map(local);
+    }
     int turnsStarted() const
     {
         return int(m_book->commands.count(QStringLiteral("hsmok.Win hideUtility")));
@@ -281,6 +298,86 @@ void TestBookInput::singleViewPageKeysAndWheel()
     QCOMPARE(slider->value(), -6.0); // as Page Down: 30 + 20
     QCOMPARE(view->shownPage(), 1);
     QCOMPARE(view->y(), slider->value());
+}
+
+void TestBookInput::draggingTheThumbMovesTheView()
+{
+    book::VScroll *slider = zoomedTo(2); // range -180 to 44
+    book::SingleView *view = m_book->root()->single();
+    const QRectF thumb = slider->thumbRect();
+    const double travel = slider->bounds().height() - thumb.height();
+    const QPointF grab = onStage(slider, thumb.center());
+    m_book->player.pointerMove(grab);
+    m_book->player.pointerPress(grab);
+    QCOMPARE(slider->value(), 44.0); // taking the thumb moves nothing
+    // Half way down the track is half way down the page.
+    m_book->player.pointerMove(onStage(slider, thumb.center() + QPointF(0, travel / 2)));
+    QCOMPARE(slider->value(), 44 - 224 / 2.0);
+    QCOMPARE(view->y(), slider->value());
+    // Past the end of the track the view stops at the page's bottom, and
+    // the thumb follows the pointer anywhere while held.
+    m_book->player.pointerMove(onStage(slider, thumb.center() + QPointF(200, travel + 300)));
+    QCOMPARE(slider->value(), -180.0);
+    m_book->player.pointerRelease(onStage(slider, thumb.center() + QPointF(200, travel + 300)));
+    // Let go, the pointer moves the view no more.
+    m_book->player.pointerMove(grab);
+    QCOMPARE(slider->value(), -180.0);
+    QCOMPARE(view->y(), -180.0);
+    QCOMPARE(view->shownPage(), 7);
+}
+
+void TestBookInput::pressingTheTrackPagesTowardsThePointer()
+{
+    book::VScroll *slider = zoomedTo(1); // range -50 to 44, a page 50
+    const QPointF low = onStage(slider, QPointF(7, slider->bounds().height() - 5));
+    m_book->player.pointerMove(low);
+    m_book->player.pointerPress(low);
+    QCOMPARE(slider->value(), -6.0);
+    // Held, it pages on until the thumb is under the pointer.
+    m_book->player.advanceTime(1000);
+    QCOMPARE(slider->value(), -50.0);
+    m_book->player.pointerRelease(low);
+    const QPointF high = onStage(slider, QPointF(7, 5));
+    m_book->player.pointerMove(high);
+    m_book->player.pointerPress(high);
+    m_book->player.pointerRelease(high);
+    QCOMPARE(slider->value(), 0.0);
+    m_book->player.advanceTime(1000); // released: no more paging
+    QCOMPARE(slider->value(), 0.0);
+    QCOMPARE(m_book->root()->single()->y(), 0.0);
+}
+
+void TestBookInput::theSliderLeavesTheNextPageButtonFree_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<double>("value");
+    for (int step = 1; step <= 3; ++step) {
+        QTest::addRow("step %d, top", step) << step << 44.0;
+        QTest::addRow("step %d, bottom", step) << step << -300.0;
+    }
+}
+
+void TestBookInput::theSliderLeavesTheNextPageButtonFree()
+{
+    QFETCH(int, step);
+    QFETCH(double, value);
+    book::VScroll *slider = zoomedTo(step);
+    slider->setValue(value);
+    book::SingleView *view = m_book->root()->single();
+    movie::Clip *next = view->child(QStringLiteral("turnRight_2"));
+    const QRectF button = next->stageTransform().mapRect(next->bounds());
+    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
+        const movie::Clip *c = m_book->root()->child(QString::fromLatin1(name));
+        const QRectF area = c->stageTransform().mapRect(c->bounds());
+        QVERIFY2(!area.intersects(button), name);
+        QVERIFY2(area.right() <= 800, name);
+    }
+    // And a click on the button pages.
+    const QPointF at = button.center();
+    m_book->player.pointerMove(at);
+    m_book->player.pointerPress(at);
+    m_book->player.pointerRelease(at);
+    QCOMPARE(view->shownPage(), 8);
 }
 
 QTEST_MAIN(TestBookInput)
