@@ -309,8 +309,21 @@ void AllBook::placeButtons()
         placeOnFrames(from, to, depth, [this, name, area, right, act] {
             auto button = std::make_unique<EdgeButton>(QString::fromLatin1(name), area, right);
             button->onRelease = [this, act] {
-                (this->*act)();
+                if (!releaseEdge())
+                    (this->*act)();
             };
+            // Only the soft leaves between the covers can be pulled over.
+            if (act == &AllBook::next || act == &AllBook::previous) {
+                button->onPress = [this, right] {
+                    pressEdge(right);
+                };
+                button->onDrag = [this] {
+                    dragEdge();
+                };
+                button->onReleaseOutside = [this] {
+                    releaseEdge();
+                };
+            }
             return button;
         });
     };
@@ -450,6 +463,13 @@ bool AllBook::isTurning() const
 
 void AllBook::jumpTo(int frame, std::optional<TurnKind> kind)
 {
+    // Whatever turns the book now, a leaf in the reader's hand is let go.
+    if (std::exchange(m_pull, std::nullopt)) {
+        for (TurnKind held : {TurnKind::Forward1, TurnKind::Back1}) {
+            if (TurnAnimation *a = animation(held))
+                a->dropPull();
+        }
+    }
     frame = std::clamp(frame, 1, frameCount);
     const int current = currentFrame();
     const auto turn = kind ? kind : turnForDistance(current - frame);
@@ -651,6 +671,71 @@ void AllBook::turnEnded()
         if (!isTurning() && !(catcher && catcher->isVisible()))
             request(s);
     });
+}
+
+QPointF AllBook::pointerInBook() const
+{
+    bool invertible = false;
+    const QTransform toBook = stageTransform().inverted(&invertible);
+    return invertible ? toBook.map(m_root.player().pointerPos()) : QPointF();
+}
+
+bool AllBook::mayPull() const
+{
+    // Not while a page turns, nor in marker-line mode, where the pen has the pointer.
+    const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
+    return !m_root.isSingleMode() && isVisible() && !isTurning()
+        && !(catcher && catcher->isVisible())
+        && !m_root.variable(QStringLiteral("paintPage")).toBool();
+}
+
+void AllBook::pressEdge(bool forward)
+{
+    m_pull = Pull {forward, currentFrame(), pointerInBook(), {}};
+}
+
+void AllBook::dragEdge()
+{
+    if (!m_pull || m_pull->frame != currentFrame())
+        return;
+    const QPointF delta = pointerInBook() - m_pull->pressedAt;
+    // A hand's tremble is still a click.
+    if (!m_pull->pulling && (std::hypot(delta.x(), delta.y()) < 4 || !mayPull()))
+        return;
+    TurnAnimation *leaf = animation(m_pull->forward ? TurnKind::Forward1 : TurnKind::Back1);
+    if (!leaf)
+        return;
+    m_pull->pulling = true;
+    const QRectF page(m_pull->forward ? geometry::rightPagePos : geometry::leftPagePos,
+                      m_manifest.pageSize);
+    // The corner moves as the hand does, from wherever on the edge it took hold.
+    m_pull->corner = (m_pull->forward ? page.bottomRight() : page.bottomLeft()) + delta;
+    leaf->pull(m_pull->corner);
+}
+
+bool AllBook::releaseEdge()
+{
+    const auto pull = std::exchange(m_pull, std::nullopt);
+    if (!pull || !pull->pulling)
+        return false;
+    TurnAnimation *leaf = animation(pull->forward ? TurnKind::Forward1 : TurnKind::Back1);
+    if (!leaf)
+        return true;
+    const bool past
+        = pull->forward ? pull->corner.x() < geometry::spineX : pull->corner.x() > geometry::spineX;
+    if (!past || pull->frame != currentFrame() || !mayPull()) {
+        leaf->fallBack();
+        return true;
+    }
+    leaf->dropPull();
+    // The turn the edge's click plays, with all it sends and shows.
+    if (pull->forward)
+        next();
+    else
+        previous();
+    if (leaf->currentFrame() >= 2)
+        leaf->carryOnFrom(pull->corner);
+    return true;
 }
 
 void AllBook::frame1()

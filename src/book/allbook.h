@@ -61,6 +61,14 @@ public:
     // Told by a turn animation once it has stopped again.
     void turnEnded();
 
+    // A page's outer edge held down and dragged: the leaf follows the
+    // pointer; let go past the middle it turns, short of it it falls back.
+    // False from releaseEdge when the press was a plain click.
+    void pressEdge(bool forward);
+    void dragEdge();
+    bool releaseEdge();
+    bool isPulling() const { return m_pull && m_pull->pulling; }
+
     void setRegionLinesVisible(bool visible);
     bool regionLinesVisible() const;
     TabColumn *tabColumn(const QString &name) const;
@@ -76,12 +84,23 @@ private:
     void frame27();
     void keyDown(int code);
     void perform(Step step);
+    QPointF pointerInBook() const;
+    bool mayPull() const;
 
     BookMovie &m_root;
     std::shared_ptr<movie::MovieFile> m_file;
     BookManifest m_manifest;
     bool m_listening = false;
     std::optional<Step> m_waiting;
+    struct Pull
+    {
+        bool forward;
+        int frame;
+        QPointF pressedAt; // the book's coordinates
+        QPointF corner;
+        bool pulling = false;
+    };
+    std::optional<Pull> m_pull;
 };
 
 } // namespace book

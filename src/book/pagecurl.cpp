@@ -421,11 +421,14 @@ void drawFlatAround(QPainter &painter, const QRectF &page, const QImage &image,
     // or by none, whichever way the page itself is put down.
     const QTransform device = painter.deviceTransform();
     auto onRow = [&](double y) {
-        return device.m22() == 0 ? y : (std::round(y * device.m22() + device.dy()) - device.dy()) / device.m22();
+        return device.m22() == 0
+            ? y
+            : (std::round(y * device.m22() + device.dy()) - device.dy()) / device.m22();
     };
     double y0 = page.top();
     for (int k = 1; k <= bands; ++k) {
-        const double y1 = k == bands ? page.bottom() : onRow(page.top() + page.height() * k / bands);
+        const double y1
+            = k == bands ? page.bottom() : onRow(page.top() + page.height() * k / bands);
         double left = page.left();
         double right = page.right();
         if (fold) {

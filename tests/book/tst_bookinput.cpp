@@ -1,5 +1,6 @@
 #include "booktest.h"
 
+#include "book/geometry.h"
 #include "book/pagebox.h"
 #include "book/singleview.h"
 #include "book/vscroll.h"
@@ -34,6 +35,10 @@ private slots:
     void pressingTheTrackPagesTowardsThePointer();
     void theSliderLeavesTheNextPageButtonFree_data();
     void theSliderLeavesTheNextPageButtonFree();
+    void aPulledCornerTurnsOrFallsBack_data();
+    void aPulledCornerTurnsOrFallsBack();
+    void thePulledLeafFollowsThePointer();
+    void aKeyMidPullLetsTheLeafGo();
 
 private:
     AllBook *book() { return m_book->root()->allBook(); }
@@ -66,6 +71,40 @@ private:
     static QPointF onStage(const movie::Clip *clip, const QPointF &local)
     {
         return clip->stageTransform().map(local);
+    }
+    // A point of the book (its own coordinates) on the stage.
+    QPointF inBook(const QPointF &local) { return book()->stageTransform().map(local); }
+    QRectF pageRect(bool left) const
+    {
+        return {left ? book::geometry::leftPagePos : book::geometry::rightPagePos,
+                QSizeF(377, 535)};
+    }
+    // Presses near a page's outer bottom corner and moves by `by` (book
+    // coordinates) in a few steps, still holding.
+    void pullCorner(bool forward, const QPointF &by)
+    {
+        const QRectF page = pageRect(!forward);
+        const QPointF start = forward ? page.bottomRight() + QPointF(-12, -20)
+                                      : page.bottomLeft() + QPointF(12, -20);
+        m_book->player.pointerMove(inBook(start));
+        m_book->player.pointerPress(inBook(start));
+        for (int i = 1; i <= 4; ++i)
+            m_book->player.pointerMove(inBook(start + by * i / 4.0));
+    }
+    QStringList playingTurns()
+    {
+        QStringList playing;
+        for (int k = 0; k <= int(AllBook::TurnKind::OpenBack); ++k) {
+            if (auto *a = book()->animation(AllBook::TurnKind(k)); a && a->currentFrame() >= 2)
+                playing << a->name();
+        }
+        return playing;
+    }
+    static int pageAt(const QImage &image, const QPointF &at)
+    {
+        // The fixture's pages are plain colours whose red is five times the page.
+        const QColor c = image.pixelColor(at.toPoint());
+        return c.red() % 5 == 0 && c == QColor(c.red(), 200, 120) ? c.red() / 5 : -1;
     }
     int turnsStarted() const
     {
@@ -378,6 +417,106 @@ void TestBookInput::theSliderLeavesTheNextPageButtonFree()
     m_book->player.pointerPress(at);
     m_book->player.pointerRelease(at);
     QCOMPARE(view->shownPage(), 8);
+}
+
+void TestBookInput::aPulledCornerTurnsOrFallsBack_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QPointF>("by");
+    QTest::addColumn<bool>("markerMode");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("turn");
+    QTest::newRow("forward, let go past the middle")
+        << true << QPointF(-480, -60) << false << 6 << "turn_page_left";
+    QTest::newRow("forward, let go short of it") << true << QPointF(-300, -60) << false << 5 << "";
+    QTest::newRow("back, let go past the middle")
+        << false << QPointF(480, -30) << false << 4 << "turn_page_right";
+    QTest::newRow("back, let go short of it") << false << QPointF(250, 0) << false << 5 << "";
+    QTest::newRow("a tremble is a click")
+        << true << QPointF(-2, 1) << false << 6 << "turn_page_left";
+    QTest::newRow("marker-line mode: no pull") << true << QPointF(-480, -60) << true << 5 << "";
+}
+
+void TestBookInput::aPulledCornerTurnsOrFallsBack()
+{
+    QFETCH(bool, forward);
+    QFETCH(QPointF, by);
+    QFETCH(bool, markerMode);
+    QFETCH(int, to);
+    QFETCH(QString, turn);
+    openAt(5);
+    if (markerMode)
+        m_book->root()->setVariable(QStringLiteral("paintPage"), true);
+    m_book->commands.clear();
+    pullCorner(forward, by);
+    // Held, nothing has turned and nothing is sent.
+    QCOMPARE(book()->currentFrame(), 5);
+    QCOMPARE(m_book->commands, QStringList());
+    m_book->player.pointerRelease(m_book->player.pointerPos());
+    QCOMPARE(book()->currentFrame(), to);
+    QCOMPARE(playingTurns(), turn.isEmpty() ? QStringList() : QStringList {turn});
+    m_book->settle();
+    if (turn.isEmpty()) {
+        QCOMPARE(m_book->commands, QStringList());
+        QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("7"));
+    } else {
+        // The click's own turn: the toolbar hides and comes back, the box follows.
+        QCOMPARE(m_book->commands.first(), QStringLiteral("hsmok.Win hideUtility"));
+        QVERIFY(m_book->commands.contains(QStringLiteral("hsmok.Win showUtility")));
+        QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")),
+                 QString::number(AllBook::pageBoxValueOf(to)));
+    }
+    for (auto kind : {AllBook::TurnKind::Forward1, AllBook::TurnKind::Back1})
+        QVERIFY(!book()->animation(kind)->pulledCorner());
+    QVERIFY(!book()->isPulling());
+}
+
+void TestBookInput::thePulledLeafFollowsThePointer()
+{
+    openAt(5); // pages 6 and 7; the next spread holds 8 and 9
+    const QRectF right = pageRect(false);
+    const QImage flat = m_book->player.renderImage(QSize(800, 600));
+    const QPointF nearCorner = right.bottomRight() + QPointF(-20, -20);
+    QCOMPARE(pageAt(flat, inBook(nearCorner)), 7);
+
+    pullCorner(true, QPointF(-260, -40));
+    const auto corner = book()->animation(AllBook::TurnKind::Forward1)->pulledCorner();
+    QVERIFY(corner);
+    QCOMPARE(*corner, right.bottomRight() + QPointF(-260, -40));
+    const QImage held = m_book->player.renderImage(QSize(800, 600));
+    // Where the corner lay, the page under the leaf shows; the top of the
+    // page still lies flat; the leaf's back, the next left page, is where
+    // the corner has been pulled to.
+    QCOMPARE(pageAt(held, inBook(nearCorner)), 9);
+    QCOMPARE(pageAt(held, inBook(right.topLeft() + QPointF(30, 30))), 7);
+    const QPointF rest = right.bottomRight();
+    const QPointF n = (rest - *corner) / std::hypot(rest.x() - corner->x(), rest.y() - corner->y());
+    const QPointF mid = (rest + *corner) / 2;
+    const QPointF onLeaf = nearCorner - 2 * QPointF::dotProduct(nearCorner - mid, n) * n;
+    QCOMPARE(pageAt(held, inBook(onLeaf)), 8);
+    QCOMPARE(pageAt(held, pageRect(true).center()), 6);
+
+    // Let go short of the middle, the leaf falls back and lies flat again.
+    m_book->player.pointerRelease(m_book->player.pointerPos());
+    QVERIFY(book()->animation(AllBook::TurnKind::Forward1)->isFallingBack());
+    m_book->player.advanceTime(book::TurnAnimation::fallBackTime + 1);
+    QVERIFY(!book()->animation(AllBook::TurnKind::Forward1)->isFallingBack());
+    QCOMPARE(m_book->player.renderImage(QSize(800, 600)), flat);
+}
+
+void TestBookInput::aKeyMidPullLetsTheLeafGo()
+{
+    openAt(5);
+    pullCorner(true, QPointF(-480, 0));
+    QVERIFY(book()->isPulling());
+    press(keycode::Left);
+    QCOMPARE(book()->currentFrame(), 4);
+    QVERIFY(!book()->isPulling());
+    QVERIFY(!book()->animation(AllBook::TurnKind::Forward1)->pulledCorner());
+    // Letting go afterwards turns nothing more.
+    m_book->player.pointerRelease(m_book->player.pointerPos());
+    QCOMPARE(book()->currentFrame(), 4);
+    QCOMPARE(playingTurns(), QStringList {QStringLiteral("turn_page_right")});
 }
 
 QTEST_MAIN(TestBookInput)
