@@ -464,7 +464,9 @@ bool AllBook::isTurning() const
 void AllBook::jumpTo(int frame, std::optional<TurnKind> kind)
 {
     // Whatever turns the book now, a leaf in the reader's hand is let go.
-    if (std::exchange(m_pull, std::nullopt)) {
+    if (m_pull) {
+        // Spent: letting go later is neither a pull nor a click.
+        m_pull->spent = true;
         for (TurnKind held : {TurnKind::Forward1, TurnKind::Back1}) {
             if (TurnAnimation *a = animation(held))
                 a->dropPull();
@@ -696,7 +698,7 @@ void AllBook::pressEdge(bool forward)
 
 void AllBook::dragEdge()
 {
-    if (!m_pull || m_pull->frame != currentFrame())
+    if (!m_pull || m_pull->spent || m_pull->frame != currentFrame())
         return;
     const QPointF delta = pointerInBook() - m_pull->pressedAt;
     // A hand's tremble is still a click.
@@ -716,6 +718,8 @@ void AllBook::dragEdge()
 bool AllBook::releaseEdge()
 {
     const auto pull = std::exchange(m_pull, std::nullopt);
+    if (pull && pull->spent)
+        return true;
     if (!pull || !pull->pulling)
         return false;
     TurnAnimation *leaf = animation(pull->forward ? TurnKind::Forward1 : TurnKind::Back1);

@@ -67,7 +67,7 @@ public:
     void pressEdge(bool forward);
     void dragEdge();
     bool releaseEdge();
-    bool isPulling() const { return m_pull && m_pull->pulling; }
+    bool isPulling() const { return m_pull && m_pull->pulling && !m_pull->spent; }
 
     void setRegionLinesVisible(bool visible);
     bool regionLinesVisible() const;
@@ -99,6 +99,7 @@ private:
         QPointF pressedAt; // the book's coordinates
         QPointF corner;
         bool pulling = false;
+        bool spent = false;
     };
     std::optional<Pull> m_pull;
 };

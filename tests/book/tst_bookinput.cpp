@@ -513,10 +513,14 @@ void TestBookInput::aKeyMidPullLetsTheLeafGo()
     QCOMPARE(book()->currentFrame(), 4);
     QVERIFY(!book()->isPulling());
     QVERIFY(!book()->animation(AllBook::TurnKind::Forward1)->pulledCorner());
-    // Letting go afterwards turns nothing more.
-    m_book->player.pointerRelease(m_book->player.pointerPos());
+    // Letting go afterwards turns nothing more, even back on the corner
+    // once the key's turn is over.
+    m_book->settle();
+    const QPointF corner = inBook(pageRect(false).bottomRight() + QPointF(-12, -20));
+    m_book->player.pointerMove(corner);
+    m_book->player.pointerRelease(corner);
     QCOMPARE(book()->currentFrame(), 4);
-    QCOMPARE(playingTurns(), QStringList {QStringLiteral("turn_page_right")});
+    QCOMPARE(playingTurns(), QStringList());
 }
 
 QTEST_MAIN(TestBookInput)
