@@ -471,6 +471,8 @@ void AllBook::jumpTo(int frame, std::optional<TurnKind> kind)
             if (TurnAnimation *a = animation(held))
                 a->dropPull();
         }
+        // A turn starting now lifts the book again for its own leaves.
+        liftOverPageBar(false);
     }
     frame = std::clamp(frame, 1, frameCount);
     const int current = currentFrame();
@@ -682,6 +684,14 @@ QPointF AllBook::pointerInBook() const
     return invertible ? toBook.map(m_root.player().pointerPos()) : QPointF();
 }
 
+void AllBook::liftOverPageBar(bool over)
+{
+    // A leaf in the hand passes over the page bar, as a turning one does.
+    Clip *bar = m_root.pageBar();
+    if (bar && (over ? depth() < bar->depth() : depth() > bar->depth()))
+        swapDepths(bar);
+}
+
 bool AllBook::mayPull() const
 {
     // Not while a page turns, nor in marker-line mode, where the pen has the pointer.
@@ -707,6 +717,8 @@ void AllBook::dragEdge()
     TurnAnimation *leaf = animation(m_pull->forward ? TurnKind::Forward1 : TurnKind::Back1);
     if (!leaf)
         return;
+    if (!m_pull->pulling)
+        liftOverPageBar(true);
     m_pull->pulling = true;
     const QRectF page(m_pull->forward ? geometry::rightPagePos : geometry::leftPagePos,
                       m_manifest.pageSize);
@@ -729,6 +741,7 @@ bool AllBook::releaseEdge()
         = pull->forward ? pull->corner.x() < geometry::spineX : pull->corner.x() > geometry::spineX;
     if (!past || pull->frame != currentFrame() || !mayPull()) {
         leaf->fallBack();
+        liftOverPageBar(false);
         return true;
     }
     leaf->dropPull();

@@ -86,6 +86,7 @@ private:
     void perform(Step step);
     QPointF pointerInBook() const;
     bool mayPull() const;
+    void liftOverPageBar(bool over);
 
     BookMovie &m_root;
     std::shared_ptr<movie::MovieFile> m_file;

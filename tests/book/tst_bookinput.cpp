@@ -469,6 +469,8 @@ void TestBookInput::aPulledCornerTurnsOrFallsBack()
     for (auto kind : {AllBook::TurnKind::Forward1, AllBook::TurnKind::Back1})
         QVERIFY(!book()->animation(kind)->pulledCorner());
     QVERIFY(!book()->isPulling());
+    // The book lay over the page bar only while the leaf was in the hand.
+    QVERIFY(book()->depth() < m_book->root()->pageBar()->depth());
 }
 
 void TestBookInput::thePulledLeafFollowsThePointer()
@@ -480,6 +482,7 @@ void TestBookInput::thePulledLeafFollowsThePointer()
     QCOMPARE(pageAt(flat, inBook(nearCorner)), 7);
 
     pullCorner(true, QPointF(-260, -40));
+    QVERIFY(book()->depth() > m_book->root()->pageBar()->depth());
     const auto corner = book()->animation(AllBook::TurnKind::Forward1)->pulledCorner();
     QVERIFY(corner);
     QCOMPARE(*corner, right.bottomRight() + QPointF(-260, -40));
@@ -513,9 +516,10 @@ void TestBookInput::aKeyMidPullLetsTheLeafGo()
     QCOMPARE(book()->currentFrame(), 4);
     QVERIFY(!book()->isPulling());
     QVERIFY(!book()->animation(AllBook::TurnKind::Forward1)->pulledCorner());
+    m_book->settle();
+    QVERIFY(book()->depth() < m_book->root()->pageBar()->depth());
     // Letting go afterwards turns nothing more, even back on the corner
     // once the key's turn is over.
-    m_book->settle();
     const QPointF corner = inBook(pageRect(false).bottomRight() + QPointF(-12, -20));
     m_book->player.pointerMove(corner);
     m_book->player.pointerRelease(corner);
