@@ -257,7 +257,7 @@ void TestBookInput::typingInThePageBoxIsNotTurning()
         press(key);
     QCOMPARE(book()->currentFrame(), 5);
     QVERIFY(!book()->isTurning());
-    // The Part's arrows still turn from the box.
+    // The arrows still turn, as they always have.
     press(keycode::Right);
     QCOMPARE(book()->currentFrame(), 6);
 }
