@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace book {
 
@@ -309,8 +310,21 @@ void AllBook::placeButtons()
         placeOnFrames(from, to, depth, [this, name, area, right, act] {
             auto button = std::make_unique<EdgeButton>(QString::fromLatin1(name), area, right);
             button->onRelease = [this, act] {
-                (this->*act)();
+                if (!releaseEdge())
+                    (this->*act)();
             };
+            // Only the soft leaves between the covers can be pulled over.
+            if (act == &AllBook::next || act == &AllBook::previous) {
+                button->onPress = [this, right] {
+                    pressEdge(right);
+                };
+                button->onDrag = [this] {
+                    dragEdge();
+                };
+                button->onReleaseOutside = [this] {
+                    releaseEdge();
+                };
+            }
             return button;
         });
     };
@@ -450,6 +464,17 @@ bool AllBook::isTurning() const
 
 void AllBook::jumpTo(int frame, std::optional<TurnKind> kind)
 {
+    // Whatever turns the book now, a leaf in the reader's hand is let go.
+    if (m_pull) {
+        // Spent: letting go later is neither a pull nor a click.
+        m_pull->spent = true;
+        for (TurnKind held : {TurnKind::Forward1, TurnKind::Back1}) {
+            if (TurnAnimation *a = animation(held))
+                a->dropPull();
+        }
+        // A turn starting now lifts the book again for its own leaves.
+        liftOverPageBar(false);
+    }
     frame = std::clamp(frame, 1, frameCount);
     const int current = currentFrame();
     const auto turn = kind ? kind : turnForDistance(current - frame);
@@ -502,6 +527,7 @@ void AllBook::closeToFrontCover()
 {
     if (currentFrame() != firstSpread)
         return;
+    m_waiting.reset();
     m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
     gotoAndStop(1);
     animation(TurnKind::CloseFront)->start(firstSpread, 1);
@@ -515,6 +541,7 @@ void AllBook::closeToBackCover()
 {
     if (currentFrame() != lastSpread)
         return;
+    m_waiting.reset();
     m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
     // The back cover's frame script closes menus and windows, which takes the
     // click-catcher down: it runs first, so the turn's catcher stays up.
@@ -565,25 +592,168 @@ bool AllBook::regionLinesVisible() const
 
 void AllBook::keyDown(int code)
 {
-    // Keys reach the spreads only in double-page mode, and not while a page
-    // turns (the click-catcher is up then).
+    // Keys reach the spreads only in double-page mode.
     if (m_root.isSingleMode() || !isVisible())
         return;
-    if (const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
-        catcher && catcher->isVisible())
+    using namespace movie::keycode;
+    std::optional<Step> step;
+    if (code == Right)
+        step = Step::Next;
+    else if (code == Left)
+        step = Step::Previous;
+    // The page keys are the reader's, not the page box's: typing there is
+    // not turning.
+    else if (!m_root.player().focus()) {
+        if (code == PageDown)
+            step = Step::Next;
+        else if (code == PageUp)
+            step = Step::Previous;
+        else if (code == Space)
+            step = m_root.player().isKeyDown(Shift) ? Step::Previous : Step::Next;
+        else if (code == Home)
+            step = Step::First;
+        else if (code == End)
+            step = Step::Last;
+    }
+    if (step)
+        request(*step);
+}
+
+void AllBook::request(Step step)
+{
+    if (m_root.isSingleMode() || !isVisible())
         return;
+    const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
+    if (!catcher || !catcher->isVisible()) {
+        perform(step);
+        return;
+    }
+    // The click-catcher is up: a turn plays. A book closing onto a cover
+    // has nothing to turn to next.
+    bool closing = false;
+    for (TurnKind kind : {TurnKind::CloseFront, TurnKind::CloseBack}) {
+        if (const TurnAnimation *a = animation(kind); a && a->currentFrame() >= 2)
+            closing = true;
+    }
+    if (isTurning() && !closing)
+        m_waiting = step;
+}
+
+void AllBook::perform(Step step)
+{
     const int f = currentFrame();
-    if (code == movie::keycode::Right) {
+    switch (step) {
+    case Step::Next:
         if (f == 1)
             openFrontCover();
         else
             next();
-    } else if (code == movie::keycode::Left) {
+        break;
+    case Step::Previous:
         if (f == frameCount)
             reopenFromBackCover();
         else
             previous();
+        break;
+    case Step::First:
+    case Step::Last:
+        // Only an open book has a first and a last spread to go to.
+        if (f >= firstSpread && f <= lastSpread)
+            jumpTo(step == Step::First ? firstSpread : lastSpread);
+        break;
     }
+}
+
+void AllBook::turnEnded()
+{
+    const auto step = std::exchange(m_waiting, std::nullopt);
+    const int f = currentFrame();
+    if (!step || m_root.isSingleMode() || !isVisible() || f < firstSpread || f > lastSpread)
+        return;
+    // After the turn's own last steps, as a key pressed now would be.
+    m_root.player().defer(this, [this, s = *step] {
+        const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
+        if (!isTurning() && !(catcher && catcher->isVisible()))
+            request(s);
+    });
+}
+
+QPointF AllBook::pointerInBook() const
+{
+    bool invertible = false;
+    const QTransform toBook = stageTransform().inverted(&invertible);
+    return invertible ? toBook.map(m_root.player().pointerPos()) : QPointF();
+}
+
+void AllBook::liftOverPageBar(bool over)
+{
+    // A leaf in the hand passes over the page bar, as a turning one does.
+    Clip *bar = m_root.pageBar();
+    if (bar && (over ? depth() < bar->depth() : depth() > bar->depth()))
+        swapDepths(bar);
+}
+
+bool AllBook::mayPull() const
+{
+    // Not while a page turns, nor in marker-line mode, where the pen has the pointer.
+    const Clip *catcher = m_root.child(QStringLiteral("stopMove"));
+    return !m_root.isSingleMode() && isVisible() && !isTurning()
+        && !(catcher && catcher->isVisible())
+        && !m_root.variable(QStringLiteral("paintPage")).toBool();
+}
+
+void AllBook::pressEdge(bool forward)
+{
+    m_pull = Pull {forward, currentFrame(), pointerInBook(), {}};
+}
+
+void AllBook::dragEdge()
+{
+    if (!m_pull || m_pull->spent || m_pull->frame != currentFrame())
+        return;
+    const QPointF delta = pointerInBook() - m_pull->pressedAt;
+    // A hand's tremble is still a click.
+    if (!m_pull->pulling && (std::hypot(delta.x(), delta.y()) < 4 || !mayPull()))
+        return;
+    TurnAnimation *leaf = animation(m_pull->forward ? TurnKind::Forward1 : TurnKind::Back1);
+    if (!leaf)
+        return;
+    if (!m_pull->pulling)
+        liftOverPageBar(true);
+    m_pull->pulling = true;
+    const QRectF page(m_pull->forward ? geometry::rightPagePos : geometry::leftPagePos,
+                      m_manifest.pageSize);
+    // The corner moves as the hand does, from wherever on the edge it took hold.
+    m_pull->corner = (m_pull->forward ? page.bottomRight() : page.bottomLeft()) + delta;
+    leaf->pull(m_pull->corner);
+}
+
+bool AllBook::releaseEdge()
+{
+    const auto pull = std::exchange(m_pull, std::nullopt);
+    if (pull && pull->spent)
+        return true;
+    if (!pull || !pull->pulling)
+        return false;
+    TurnAnimation *leaf = animation(pull->forward ? TurnKind::Forward1 : TurnKind::Back1);
+    if (!leaf)
+        return true;
+    const bool past
+        = pull->forward ? pull->corner.x() < geometry::spineX : pull->corner.x() > geometry::spineX;
+    if (!past || pull->frame != currentFrame() || !mayPull()) {
+        leaf->fallBack();
+        liftOverPageBar(false);
+        return true;
+    }
+    leaf->dropPull();
+    // The turn the edge's click plays, with all it sends and shows.
+    if (pull->forward)
+        next();
+    else
+        previous();
+    if (leaf->currentFrame() >= 2)
+        leaf->carryOnFrom(pull->corner);
+    return true;
 }
 
 void AllBook::frame1()

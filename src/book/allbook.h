@@ -52,6 +52,23 @@ public:
     // A closed book shows the cover it lies on, an open one neither.
     void showCoversOfFrame();
 
+    // What the reader's keys and wheel ask of the book. Asked while a page
+    // turns, the step waits for the turn's end (one step at most waits).
+    enum class Step { Next, Previous, First, Last };
+    void request(Step step);
+    bool hasWaitingStep() const { return m_waiting.has_value(); }
+    void dropWaitingStep() { m_waiting.reset(); }
+    // Told by a turn animation once it has stopped again.
+    void turnEnded();
+
+    // A page's outer edge held down and dragged: the leaf follows the
+    // pointer; let go past the middle it turns, short of it it falls back.
+    // False from releaseEdge when the press was a plain click.
+    void pressEdge(bool forward);
+    void dragEdge();
+    bool releaseEdge();
+    bool isPulling() const { return m_pull && m_pull->pulling && !m_pull->spent; }
+
     void setRegionLinesVisible(bool visible);
     bool regionLinesVisible() const;
     TabColumn *tabColumn(const QString &name) const;
@@ -66,11 +83,26 @@ private:
     void frame26();
     void frame27();
     void keyDown(int code);
+    void perform(Step step);
+    QPointF pointerInBook() const;
+    bool mayPull() const;
+    void liftOverPageBar(bool over);
 
     BookMovie &m_root;
     std::shared_ptr<movie::MovieFile> m_file;
     BookManifest m_manifest;
     bool m_listening = false;
+    std::optional<Step> m_waiting;
+    struct Pull
+    {
+        bool forward;
+        int frame;
+        QPointF pressedAt; // the book's coordinates
+        QPointF corner;
+        bool pulling = false;
+        bool spent = false;
+    };
+    std::optional<Pull> m_pull;
 };
 
 } // namespace book

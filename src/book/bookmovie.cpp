@@ -54,6 +54,14 @@ struct ZoomStep
 constexpr ZoomStep zoomSteps[] = {{0, 20}, {-50, 30}, {-180, 40}, {-300, 60}};
 constexpr double sliderMaximum = 44;
 
+// The scroller stands clear of the view's right edge and of the next-page
+// button that sits on it, whatever the zoom.
+qreal scrollerX(const SingleView &view)
+{
+    const qreal scale = view.xscale() / 100;
+    return view.x() + view.bounds().width() * scale + (SingleView::pageButtonRadius + 3) * scale;
+}
+
 // A small round button with an arrow, for the single view's scroller.
 class ScrollButton : public movie::Clip
 {
@@ -272,32 +280,9 @@ void BookMovie::initialize()
         child(QString::fromLatin1(name))->hide();
 
     // One keyboard listener for the whole run, whatever the mode.
-    m_player.addKeyListener(this, [this](int code, const QString &) {
-        if (!isSingleMode())
-            return;
-        if (SingleView *view = single();
-            view && (code == movie::keycode::Left || code == movie::keycode::Right)) {
-            if (code == movie::keycode::Left)
-                view->previous();
-            else
-                view->next();
-            return;
-        }
-        if (m_zoom == 0)
-            return;
-        const int step = variable(QStringLiteral("maxStep")).toInt();
-        VScroll *s = slider();
-        if (!s)
-            return;
-        if (code == movie::keycode::Up)
-            s->setValue(s->value() + step);
-        else if (code == movie::keycode::Down)
-            s->setValue(s->value() - step);
-        else if (code == movie::keycode::PageUp)
-            s->setValue(s->value() + step + 20);
-        else if (code == movie::keycode::PageDown)
-            s->setValue(s->value() - step - 20);
-    });
+    m_player.addKeyListener(this, [this](int code, const QString &) { singleKeyDown(code); });
+    // And one for the wheel.
+    m_player.addWheelListener(this, [this](double notches) { wheel(notches); });
     // The held scroll buttons move the view once per frame.
     onEnterFrame = [this] {
         const int amount = variable(QStringLiteral("value")).toInt();
@@ -310,6 +295,85 @@ void BookMovie::initialize()
     hideNoteButtons();
     hideBookMark();
     closeAllWindow();
+}
+
+void BookMovie::singleKeyDown(int code)
+{
+    if (!isSingleMode())
+        return;
+    using namespace movie::keycode;
+    SingleView *view = single();
+    if (view && (code == Left || code == Right)) {
+        if (code == Left)
+            view->previous();
+        else
+            view->next();
+        return;
+    }
+    // The reader's page keys; in the page box they are typing.
+    const bool typing = m_player.focus() != nullptr;
+    if (code == Space && !typing)
+        code = m_player.isKeyDown(Shift) ? PageUp : PageDown;
+    if (m_zoom == 0) {
+        // Nothing to scroll: the page keys page, as the arrows do.
+        if (!view || typing)
+            return;
+        if (code == PageDown)
+            view->next();
+        else if (code == PageUp)
+            view->previous();
+        else if (code == Home)
+            view->goToPage(1);
+        else if (code == End)
+            view->goToPage(m_manifest.pageCount - 2);
+        return;
+    }
+    const int step = variable(QStringLiteral("maxStep")).toInt();
+    VScroll *s = slider();
+    if (!s)
+        return;
+    if (code == Up)
+        s->setValue(s->value() + step);
+    else if (code == Down)
+        s->setValue(s->value() - step);
+    else if (code == PageUp)
+        s->setValue(s->value() + step + 20);
+    else if (code == PageDown)
+        s->setValue(s->value() - step - 20);
+    else if (view && !typing && code == Home)
+        view->goToPage(1);
+    else if (view && !typing && code == End)
+        view->goToPage(m_manifest.pageCount - 2);
+}
+
+void BookMovie::wheel(double notches)
+{
+    // A zoomed page scrolls with every bit of the wheel, a notch as far as
+    // an arrow key.
+    if (isSingleMode() && m_zoom != 0) {
+        if (VScroll *s = slider())
+            s->setValue(s->value() + notches * variable(QStringLiteral("maxStep")).toNumber());
+        return;
+    }
+    // Otherwise a burst of notches, one close after the other, turns once.
+    const double now = m_player.clock().preciseNow();
+    if (now - m_wheelLast > wheelGap) {
+        m_wheelSum = 0;
+        m_wheelTurned = false;
+    }
+    m_wheelLast = now;
+    m_wheelSum += notches;
+    // Half a notch, so a touchpad's faint touch turns nothing.
+    if (m_wheelTurned || std::abs(m_wheelSum) < 0.5)
+        return;
+    m_wheelTurned = true;
+    const bool forward = m_wheelSum < 0;
+    if (isSingleMode()) {
+        if (SingleView *view = single())
+            forward ? view->next() : view->previous();
+    } else if (m_allBook) {
+        m_allBook->request(forward ? AllBook::Step::Next : AllBook::Step::Previous);
+    }
 }
 
 void BookMovie::restoreSpread()
@@ -353,7 +417,7 @@ void BookMovie::frame2()
             s->onChange = [view](double v) {
                 view->setPos(view->x(), v);
             };
-            s->setPos(view->x() + view->bounds().width() * 0.98 - 5, s->y());
+            s->setPos(scrollerX(*view), s->y());
         }
     }
     for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
@@ -588,6 +652,7 @@ void BookMovie::indexPage()
 void BookMovie::enterSingleMode(int page)
 {
     page = std::clamp(page, 0, m_manifest.pageCount - 1);
+    m_allBook->dropWaitingStep();
     m_allBook->hide();
     m_singleMode = 1;
     setPageSelected(page);
@@ -635,12 +700,14 @@ void BookMovie::singleZoom(int direction)
     view->setPos(400 - width / 2, view->y());
     for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
         if (Clip *c = child(QString::fromLatin1(name)))
-            c->setPos(view->x() + width - 5, c->y());
+            c->setPos(scrollerX(*view), c->y());
     }
     m_zoom = step;
     double v = s->value();
     const ZoomStep &z = zoomSteps[step];
     setVariable(QStringLiteral("maxStep"), z.maxStep);
+    // A press on the track pages as far as Page Up and Page Down.
+    s->setPageStep(z.maxStep + 20);
     const bool shown = step > 0;
     for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
         if (Clip *c = child(QString::fromLatin1(name)))

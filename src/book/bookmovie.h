@@ -32,6 +32,8 @@ public:
     static constexpr int frameCount = 41;
     static constexpr int soundOnVolume = 80;
     static constexpr int presenterLevel = 20;
+    // Wheel events closer than this (movie milliseconds) are one burst.
+    static constexpr double wheelGap = 250;
 
     BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file,
               const BookManifest &manifest);
@@ -117,6 +119,8 @@ private:
     void frame2();
     void initialize();
     void restoreSpread();
+    void singleKeyDown(int code);
+    void wheel(double notches);
     void loadStores();
     // Files what a list gave up beside its store; false when it could not.
     bool fileAside(const QJsonObject &rest, const movie::LocalStore &store);
@@ -170,6 +174,9 @@ private:
     int m_zoom = 0;
     int m_pageIndex = 0;
     QString m_leftPage, m_rightPage;
+    double m_wheelLast = -1e9;
+    double m_wheelSum = 0;
+    bool m_wheelTurned = false;
     mutable double m_deviceScale = 0; // device pixels per stage unit, as last painted
     std::unique_ptr<MarkerLines> m_markerLines;
 };

@@ -147,10 +147,8 @@ QPointF keptWithin(const QPointF &p, const QPointF &centre, double radius)
     return len > radius ? centre + d * (radius / len) : p;
 }
 
-Leaf leafAt(const SoftTurn &turn, double e)
+Leaf leafAt(const SoftTurn &turn, QPointF corner)
 {
-    QPointF corner(turn.rest.x() + (turn.landed.x() - turn.rest.x()) * e,
-                   turn.rest.y() - turn.lift * std::sin(pi * e));
     // The leaf is bound at the spine: the corner can reach no further from
     // its bottom than the page is wide, nor from its top than the diagonal.
     corner = keptWithin(corner, turn.spineBottom, turn.reach);
@@ -177,6 +175,17 @@ Leaf leafAt(const SoftTurn &turn, double e)
     // reflections make a rotation, so the back never reads mirrored.
     leaf.backPlacement = QTransform(-1, 0, 0, 1, 2 * turn.spineX, 0) * leaf.fold.reflection();
     return leaf;
+}
+
+QPointF cornerAt(const SoftTurn &turn, double e)
+{
+    return {turn.rest.x() + (turn.landed.x() - turn.rest.x()) * e,
+            turn.rest.y() - turn.lift * std::sin(pi * e)};
+}
+
+Leaf leafAt(const SoftTurn &turn, double e)
+{
+    return leafAt(turn, cornerAt(turn, e));
 }
 
 void drawFlat(QPainter &painter, const QRectF &rect, const QImage &image)
@@ -412,11 +421,14 @@ void drawFlatAround(QPainter &painter, const QRectF &page, const QImage &image,
     // or by none, whichever way the page itself is put down.
     const QTransform device = painter.deviceTransform();
     auto onRow = [&](double y) {
-        return device.m22() == 0 ? y : (std::round(y * device.m22() + device.dy()) - device.dy()) / device.m22();
+        return device.m22() == 0
+            ? y
+            : (std::round(y * device.m22() + device.dy()) - device.dy()) / device.m22();
     };
     double y0 = page.top();
     for (int k = 1; k <= bands; ++k) {
-        const double y1 = k == bands ? page.bottom() : onRow(page.top() + page.height() * k / bands);
+        const double y1
+            = k == bands ? page.bottom() : onRow(page.top() + page.height() * k / bands);
         double left = page.left();
         double right = page.right();
         if (fold) {
@@ -516,9 +528,9 @@ double turnEasing(double t)
     return x * x * (3 - 2 * x);
 }
 
-void paintSoftTurn(QPainter &painter, const QRectF &leftPage, const QRectF &rightPage, bool forward,
-                   double t, const QImage &stayPage, const QImage &turningFront,
-                   const QImage &turningBack, int extraLeaves)
+namespace {
+
+SoftTurn softTurnOf(const QRectF &leftPage, const QRectF &rightPage, bool forward)
 {
     SoftTurn turn;
     turn.turning = forward ? rightPage : leftPage;
@@ -531,7 +543,20 @@ void paintSoftTurn(QPainter &painter, const QRectF &leftPage, const QRectF &righ
     turn.reach = std::abs(turn.rest.x() - turn.spineX);
     turn.diagonal = length(turn.rest - turn.spineTop);
     turn.lift = 0.07 * turn.turning.height();
+    return turn;
+}
 
+void paintLeaf(QPainter &painter, const SoftTurn &turn, const Leaf &leaf, double e,
+               const QImage &stayPage, const QImage &turningFront, const QImage &turningBack,
+               int extraLeaves);
+
+} // namespace
+
+void paintSoftTurn(QPainter &painter, const QRectF &leftPage, const QRectF &rightPage, bool forward,
+                   double t, const QImage &stayPage, const QImage &turningFront,
+                   const QImage &turningBack, int extraLeaves)
+{
+    const SoftTurn turn = softTurnOf(leftPage, rightPage, forward);
     // Pages lying flat are drawn as the caller draws them, with its own
     // hints, so that rest and landing match the spread exactly.
     const double e = turnEasing(t);
@@ -539,7 +564,26 @@ void paintSoftTurn(QPainter &painter, const QRectF &leftPage, const QRectF &righ
         drawFlat(painter, turn.other, turningBack);
         return;
     }
-    const Leaf leaf = leafAt(turn, e);
+    paintLeaf(painter, turn, leafAt(turn, e), e, stayPage, turningFront, turningBack, extraLeaves);
+}
+
+void paintSoftTurnAt(QPainter &painter, const QRectF &leftPage, const QRectF &rightPage,
+                     bool forward, const QPointF &corner, const QImage &stayPage,
+                     const QImage &turningFront, const QImage &turningBack)
+{
+    const SoftTurn turn = softTurnOf(leftPage, rightPage, forward);
+    // How far across the corner has come, for the strength of the shading.
+    const double across = (corner.x() - turn.rest.x()) / (turn.landed.x() - turn.rest.x());
+    const double e = std::clamp(across, 0.0, 0.999);
+    paintLeaf(painter, turn, leafAt(turn, corner), e, stayPage, turningFront, turningBack, 0);
+}
+
+namespace {
+
+void paintLeaf(QPainter &painter, const SoftTurn &turn, const Leaf &leaf, double e,
+               const QImage &stayPage, const QImage &turningFront, const QImage &turningBack,
+               int extraLeaves)
+{
     if (!leaf.lifted) {
         drawFlat(painter, turn.other, stayPage);
         drawFlat(painter, turn.turning, turningFront);
@@ -621,6 +665,8 @@ void paintSoftTurn(QPainter &painter, const QRectF &leftPage, const QRectF &righ
     }
     painter.restore();
 }
+
+} // namespace
 
 void paintHardTurn(QPainter &painter, const QRectF &from, const QRectF &to, double spineX, double t,
                    const QImage &front, const QImage &back)

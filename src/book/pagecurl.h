@@ -26,6 +26,12 @@ void paintSoftTurn(QPainter &painter, const QRectF &leftPage, const QRectF &righ
                    double t, const QImage &stayPage, const QImage &turningFront,
                    const QImage &turningBack, int extraLeaves = 0);
 
+// The same leaf pulled by hand: its outer bottom corner is at `corner`
+// (kept within reach of the spine), not at a moment of an animation.
+void paintSoftTurnAt(QPainter &painter, const QRectF &leftPage, const QRectF &rightPage,
+                     bool forward, const QPointF &corner, const QImage &stayPage,
+                     const QImage &turningFront, const QImage &turningBack);
+
 // One moment of a hard cover turning about the spine: a rigid board that
 // starts flat over `from` (showing `front`) and ends flat over `to` (showing
 // `back`), foreshortened as it rises, with its edge thickness and a shadow on

@@ -31,7 +31,8 @@ public:
         : Clip(name)
         , m_glyph(glyph)
     {
-        setHitArea(QRectF(-14, -14, 28, 28));
+        const qreal r = SingleView::pageButtonRadius;
+        setHitArea(QRectF(-r, -r, 2 * r, 2 * r));
     }
 
 protected:
@@ -174,6 +175,12 @@ void SingleView::next()
 {
     if (m_root.pageSelected() < m_manifest.pageCount - 1)
         showPage(m_root.pageBox()->number() + 1);
+    afterPaging();
+}
+
+void SingleView::goToPage(int page)
+{
+    showPage(page);
     afterPaging();
 }
 

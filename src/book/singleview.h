@@ -19,6 +19,9 @@ class BookMovie;
 class SingleView : public movie::Clip
 {
 public:
+    // Half the size of the page buttons on the view's edges.
+    static constexpr qreal pageButtonRadius = 14;
+
     SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
                const BookManifest &manifest);
 
@@ -27,6 +30,8 @@ public:
     // The view's previous and next buttons (and the arrow keys).
     void previous();
     void next();
+    // Pages straight to p, as the page buttons would.
+    void goToPage(int page);
     int shownPage() const { return m_shown; }
     QString lastPage() const { return variable(QStringLiteral("lastPage")).toText(); }
     movie::TextClip *pageNumber() const { return m_label; }

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace book {
 
@@ -70,7 +71,12 @@ TurnAnimation::TurnAnimation(Kind kind, AllBook &book, BookMovie &root)
     , m_book(book)
     , m_root(root)
 {
-    setFrameAction(1, [this] { stop(); });
+    setFrameAction(1, [this] {
+        stop();
+        // Back on its resting frame after a turn: a step may be waiting.
+        if (std::exchange(m_started, false))
+            m_book.turnEnded();
+    });
     setFrameAction(2, [this] { frame2(); });
     setFrameAction(lastFrame(), [this] { lastFrameSteps(); });
     if (!isCover()) {
@@ -118,6 +124,8 @@ void TurnAnimation::start(int from, int to)
 {
     m_from = from;
     m_to = to;
+    m_started = true;
+    dropPull();
     gotoAndPlay(2);
 }
 
@@ -127,6 +135,43 @@ double TurnAnimation::progress(double phase) const
         return 0;
     const double done = currentFrame() - 2 + (isPlaying() ? phase : 0);
     return std::clamp(done / double(lastFrame() - 2), 0.0, 1.0);
+}
+
+bool TurnAnimation::paintsBetweenFrames() const
+{
+    return (isPlaying() && currentFrame() >= 2) || isFallingBack();
+}
+
+void TurnAnimation::pull(const QPointF &corner)
+{
+    m_pulled = corner;
+    m_falling.reset();
+}
+
+void TurnAnimation::fallBack()
+{
+    m_falling = m_pulled;
+    m_pulled.reset();
+    m_fallSince = m_root.player().clock().preciseNow();
+}
+
+bool TurnAnimation::isFallingBack() const
+{
+    return m_falling && m_root.player().clock().preciseNow() < m_fallSince + fallBackTime;
+}
+
+void TurnAnimation::dropPull()
+{
+    m_pulled.reset();
+    m_falling.reset();
+    m_carried.reset();
+}
+
+QPointF TurnAnimation::restingCorner() const
+{
+    const QSizeF size = m_root.manifest().pageSize;
+    return isForward() ? QRectF(geometry::rightPagePos, size).bottomRight()
+                       : QRectF(geometry::leftPagePos, size).bottomLeft();
 }
 
 void TurnAnimation::exchangeDepthsIfBelow()
@@ -238,13 +283,50 @@ QImage TurnAnimation::coverImage(QPainter &painter, bool front, const QRectF &re
 
 void TurnAnimation::paintContent(QPainter &painter, const movie::PaintContext &context) const
 {
-    if (currentFrame() < 2)
+    if (currentFrame() < 2) {
+        // At rest: a leaf in the reader's hand, or falling back from it.
+        const int from = m_book.currentFrame();
+        const int to = from + (isForward() ? 1 : -1);
+        if (m_pulled) {
+            paintHeld(painter, *m_pulled, from, to);
+        } else if (isFallingBack()) {
+            const double t = (m_root.player().clock().preciseNow() - m_fallSince) / fallBackTime;
+            const double e = turnEasing(t);
+            paintHeld(painter, *m_falling + (restingCorner() - *m_falling) * e, from, to);
+        }
         return;
+    }
     const double t = progress(context.phase);
     if (isCover())
         paintCover(painter, t);
+    else if (m_carried && t < 1)
+        paintHeld(painter,
+                  *m_carried
+                      + (QPointF(2 * geometry::spineX - restingCorner().x(), restingCorner().y())
+                         - *m_carried)
+                          * turnEasing(t),
+                  m_from, m_to);
     else
         paintSoft(painter, t);
+}
+
+void TurnAnimation::paintHeld(QPainter &painter, const QPointF &corner, int from, int to) const
+{
+    const QSizeF size = m_root.manifest().pageSize;
+    const QRectF left(geometry::leftPagePos, size);
+    const QRectF right(geometry::rightPagePos, size);
+    const bool forward = isForward();
+    // Under the leaf lies the page of the spread it turns to.
+    const QRectF under = forward ? right : left;
+    const int revealed = forward ? AllBook::rightPageOf(to) : AllBook::leftPageOf(to);
+    movie::ImageClip::drawImage(painter, under, pageImage(painter, revealed, under));
+    const int stay = forward ? AllBook::leftPageOf(from) : AllBook::rightPageOf(from);
+    const int front = forward ? AllBook::rightPageOf(from) : AllBook::leftPageOf(from);
+    const int back = forward ? AllBook::leftPageOf(to) : AllBook::rightPageOf(to);
+    paintSoftTurnAt(painter, left, right, forward, corner,
+                    pageImage(painter, stay, forward ? left : right),
+                    pageImage(painter, front, forward ? right : left),
+                    pageImage(painter, back, forward ? left : right));
 }
 
 void TurnAnimation::paintSoft(QPainter &painter, double t) const

@@ -2,6 +2,8 @@
 
 #include "movie/clip.h"
 
+#include <optional>
+
 namespace book {
 
 class AllBook;
@@ -42,7 +44,20 @@ public:
     void start(int from, int to);
     // How far the turn has come, 0 to 1, between frames included.
     double progress(double phase) const;
-    bool paintsBetweenFrames() const override { return isPlaying() && currentFrame() >= 2; }
+    bool paintsBetweenFrames() const override;
+
+    // A leaf pulled by hand, before any turn plays: its outer bottom corner
+    // is held at `corner` (the book's coordinates).
+    void pull(const QPointF &corner);
+    std::optional<QPointF> pulledCorner() const { return m_pulled; }
+    // Let go short of the middle: the leaf falls back flat.
+    void fallBack();
+    bool isFallingBack() const;
+    // Let go past it, once the turn has started: the leaf goes on from
+    // where the hand left it.
+    void carryOnFrom(const QPointF &corner) { m_carried = corner; }
+    void dropPull();
+    static constexpr double fallBackTime = 220; // movie milliseconds
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &context) const override;
@@ -54,6 +69,8 @@ private:
     void exchangeDepthsIfAbove();
     void paintSoft(QPainter &painter, double t) const;
     void paintCover(QPainter &painter, double t) const;
+    void paintHeld(QPainter &painter, const QPointF &corner, int from, int to) const;
+    QPointF restingCorner() const;
     QImage pageImage(QPainter &painter, int page, const QRectF &rect) const;
     QImage coverImage(QPainter &painter, bool front, const QRectF &rect) const;
 
@@ -62,6 +79,11 @@ private:
     BookMovie &m_root;
     int m_from = 1;
     int m_to = 1;
+    bool m_started = false;
+    std::optional<QPointF> m_pulled;
+    std::optional<QPointF> m_carried;
+    std::optional<QPointF> m_falling;
+    double m_fallSince = 0;
 };
 
 } // namespace book

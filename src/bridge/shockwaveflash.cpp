@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -236,6 +237,25 @@ void ShockwaveFlash::keyReleaseEvent(QKeyEvent *event)
     if (event->isAutoRepeat())
         return;
     m_player.keyRelease(movie::keyCodeFor(event->key()));
+}
+
+void ShockwaveFlash::wheelEvent(QWheelEvent *event)
+{
+    // 120 eighths of a degree make one notch of a common wheel.
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !m_player.hasMovie()) {
+        event->ignore();
+        return;
+    }
+    m_player.wheel(delta / 120.0);
+    event->accept();
+}
+
+void ShockwaveFlash::focusOutEvent(QFocusEvent *event)
+{
+    // Keys let go elsewhere never come back here as releases.
+    m_player.releaseKeys();
+    QWidget::focusOutEvent(event);
 }
 
 void ShockwaveFlash::contextMenuEvent(QContextMenuEvent *event)

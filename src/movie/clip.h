@@ -122,6 +122,8 @@ public:
 
     // Pointer handling: a clip with a handler is a button.
     Action onPress, onRelease, onReleaseOutside, onRollOver, onRollOut;
+    // Run when the pointer moves while this button is held down.
+    Action onDrag;
     void setHitArea(const QRectF &area) { m_hitArea = area; }
     virtual bool isButton() const;
     bool isEnabled() const { return m_enabled; }

@@ -11,6 +11,7 @@ inline constexpr int Enter = 13;
 inline constexpr int Shift = 16;
 inline constexpr int Control = 17;
 inline constexpr int Escape = 27;
+inline constexpr int Space = 32;
 inline constexpr int PageUp = 33;
 inline constexpr int PageDown = 34;
 inline constexpr int End = 35;
@@ -33,6 +34,8 @@ inline int keyCodeFor(int qtKey)
         return keycode::Enter;
     case Qt::Key_Escape:
         return keycode::Escape;
+    case Qt::Key_Shift:
+        return keycode::Shift;
     case Qt::Key_PageUp:
         return keycode::PageUp;
     case Qt::Key_PageDown:
@@ -51,8 +54,6 @@ inline int keyCodeFor(int qtKey)
         return keycode::Down;
     case Qt::Key_Delete:
         return keycode::Delete;
-    case Qt::Key_Shift:
-        return keycode::Shift;
     case Qt::Key_Control:
         return keycode::Control;
     default:
@@ -63,7 +64,7 @@ inline int keyCodeFor(int qtKey)
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
         return 65 + (qtKey - Qt::Key_A);
     if (qtKey == Qt::Key_Space)
-        return 32;
+        return keycode::Space;
     return 0;
 }
 

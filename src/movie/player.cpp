@@ -96,6 +96,7 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         m_intervals.clear();
         m_pointerListeners.clear();
         m_pointerHidden = false;
+        m_keysDown.clear();
         m_idle.clear();
         const QJsonObject stage = file->manifest().value(QLatin1String("stage")).toObject();
         m_stageSize = QSizeF(stage.value(QLatin1String("width")).toDouble(800),
@@ -474,6 +475,11 @@ void Player::setPointerHidden(bool hidden)
     emit changed();
 }
 
+Clip *Player::pressedButton() const
+{
+    return m_pressed && isAlive(m_pressed) ? const_cast<Clip *>(m_pressed) : nullptr;
+}
+
 void Player::pointerMove(const QPointF &stagePos)
 {
     m_pointer = stagePos;
@@ -483,6 +489,11 @@ void Player::pointerMove(const QPointF &stagePos)
         if (m_redrawRequested)
             emit changed();
         m_redrawRequested = false;
+    }
+    if (Clip *held = pressedButton(); held && held->onDrag) {
+        held->onDrag();
+        drain();
+        emit changed();
     }
     Clip *over = buttonAt(stagePos);
     if (over != m_hover) {
@@ -576,6 +587,24 @@ void Player::keyRelease(int keyCode)
     for (const auto &[owner, onKeyUp] : listeners) {
         if (isAlive(owner))
             onKeyUp(keyCode);
+    }
+    drain();
+    emit changed();
+}
+
+void Player::addWheelListener(Clip *owner, WheelListener onWheel)
+{
+    m_wheelListeners.push_back({owner, std::move(onWheel)});
+}
+
+void Player::wheel(double notches)
+{
+    std::erase_if(m_wheelListeners,
+                  [this](const WheelListenerEntry &e) { return !isAlive(e.owner); });
+    const auto listeners = m_wheelListeners;
+    for (const auto &entry : listeners) {
+        if (isAlive(entry.owner))
+            entry.onWheel(notches);
     }
     drain();
     emit changed();

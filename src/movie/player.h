@@ -119,8 +119,10 @@ public:
     // Key codes are the player's (37 left, 39 right, 13 enter); see keycodes.h.
     void keyPress(int keyCode, const QString &text = {});
     void keyRelease(int keyCode);
-    // True between a key's press and its release (the player's Key.isDown).
+    // True while the key is held down (shift for Shift+Space, say).
     bool isKeyDown(int keyCode) const { return m_keysDown.count(keyCode) != 0; }
+    // Forgets every held key, as when the window loses the keyboard.
+    void releaseKeys() { m_keysDown.clear(); }
     // Listeners live as long as their owner clip.
     using KeyListener = std::function<void(int keyCode, const QString &text)>;
     void addKeyListener(Clip *owner, KeyListener onKeyDown);
@@ -143,6 +145,14 @@ public:
     // The system pointer over the stage; a movie may hide it and draw its own.
     bool isPointerHidden() const { return m_pointerHidden; }
     void setPointerHidden(bool hidden);
+
+    // The mouse wheel, in notches: positive away from the reader (up),
+    // fractions from fine-grained wheels and touchpads.
+    void wheel(double notches);
+    using WheelListener = std::function<void(double notches)>;
+    void addWheelListener(Clip *owner, WheelListener onWheel);
+    // The button held down, if any.
+    Clip *pressedButton() const;
 
     // Stage and painting ("show all": uniform scale, centred, letterboxed).
     QSizeF stageSize() const { return m_stageSize; }
@@ -232,6 +242,12 @@ private:
     int m_nextPointerListener = 1;
     bool m_pointerHidden = false;
     bool m_redrawRequested = false;
+    struct WheelListenerEntry
+    {
+        const Clip *owner;
+        WheelListener onWheel;
+    };
+    std::vector<WheelListenerEntry> m_wheelListeners;
     struct Interval
     {
         int id;

@@ -1,4 +1,5 @@
 #include "bridge/shockwaveflash.h"
+#include "movie/keycodes.h"
 #include "platform/controlerror.h"
 
 #include <QtEndian>
@@ -48,6 +49,7 @@ private slots:
     void operationsReachTheMovie();
     void commandsArriveAsFSCommand();
     void sizesAreInTwips();
+    void theWheelAndHeldKeysReachTheMovie();
 };
 
 void TestShockwaveFlash::initTestCase()
@@ -173,6 +175,39 @@ void TestShockwaveFlash::sizesAreInTwips()
     flash.resize(100, 50); // resized by other means: the pixels tell
     QCOMPARE(flash.Width(), 1500);
     QCOMPARE(flash.Height(), 750);
+}
+
+void TestShockwaveFlash::theWheelAndHeldKeysReachTheMovie()
+{
+    ShockwaveFlash flash;
+    flash.setClockRunning(false);
+    flash.setMovie(QStringLiteral(STAGE_MOVIE));
+    QList<double> notches;
+    flash.player().addWheelListener(flash.player().level(0),
+                                    [&notches](double n) { notches << n; });
+    auto turn = [&flash](int angle) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&flash, &wheel);
+    };
+    turn(-120);
+    turn(60);
+    turn(0); // a sideways wheel is not the book's
+    QCOMPARE(notches, (QList<double> {-1, 0.5}));
+
+    // Shift is held for Shift+Space, a repeat does not let it go, and
+    // neither does anything but its own release or the focus leaving.
+    QTest::keyPress(&flash, Qt::Key_Shift);
+    QVERIFY(flash.player().isKeyDown(movie::keycode::Shift));
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, QString(), true);
+    QCoreApplication::sendEvent(&flash, &repeat);
+    QVERIFY(flash.player().isKeyDown(movie::keycode::Shift));
+    QTest::keyRelease(&flash, Qt::Key_Shift);
+    QVERIFY(!flash.player().isKeyDown(movie::keycode::Shift));
+    QTest::keyPress(&flash, Qt::Key_Shift);
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&flash, &focusOut);
+    QVERIFY(!flash.player().isKeyDown(movie::keycode::Shift));
 }
 
 QTEST_MAIN(TestShockwaveFlash)
