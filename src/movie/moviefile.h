@@ -26,6 +26,8 @@ public:
     static std::shared_ptr<MovieFile> open(const QString &path, QString *error = nullptr);
 
     const QString &filePath() const { return m_filePath; }
+    // What every asset path of this movie starts with (":/movie-3/").
+    QString resourcePrefix() const { return QLatin1Char(':') + m_root + QLatin1Char('/'); }
     const QJsonObject &manifest() const { return m_manifest; }
     QString kind() const;
     double frameRate() const;
