@@ -6,8 +6,10 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
@@ -56,6 +58,12 @@ std::vector<EffectSoundOutput *> &outputs()
 }
 
 int liveSinks = 0;
+// When a sink that had a stream last stopped.
+QElapsedTimer sinceStreamStopped;
+// The PulseAudio back end of Qt 6.4 now and then aborts in its teardown at
+// exit when a stream stopped only just before; a short pause lets its
+// thread finish with the stream first.
+constexpr int settleMs = 100;
 
 } // namespace
 
@@ -238,13 +246,14 @@ void EffectSoundOutput::play(const QString &path, int volume)
         },
         Qt::QueuedConnection);
     sink->start(buffer);
-    if (sink->state() == QAudio::StoppedState) {
+    const bool silent = sink->state() == QAudio::StoppedState;
+    if (silent) {
         // No device, or the device refused the format: nothing to hear.
-        if (!m_toldSilent)
+        if (!m_silent)
             qCInfo(lcMovie) << "sounds are not heard:" << path << sink->error();
-        m_toldSilent = true;
         finished(sink);
     }
+    m_silent = silent;
 }
 
 void EffectSoundOutput::finished(QAudioSink *sink)
@@ -263,6 +272,8 @@ void EffectSoundOutput::release(QAudioSink *sink)
         return;
     // Disconnected first: stop() reports its state change synchronously.
     QObject::disconnect(sink, &QAudioSink::stateChanged, nullptr, nullptr);
+    if (sink->state() != QAudio::StoppedState)
+        sinceStreamStopped.start();
     sink->stop();
     sink->deleteLater();
 }
@@ -299,6 +310,8 @@ void EffectSoundOutput::releaseAll()
         output->stop();
     // Outside the event loop deleteLater() alone would never run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (sinceStreamStopped.isValid() && sinceStreamStopped.elapsed() < settleMs)
+        QThread::msleep(settleMs - sinceStreamStopped.elapsed());
 }
 
 int EffectSoundOutput::sinkCount()

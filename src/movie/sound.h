@@ -61,6 +61,8 @@ public:
 
     // Sounds started and not yet let go.
     int voiceCount() const { return int(m_voices.size()); }
+    // The last sound could not start: no device, or it refused the sound.
+    bool silent() const { return m_silent; }
 
     // Stops every sound of every output and deletes their sinks, for the end
     // of the program: the audio back end is torn down with the application
@@ -81,7 +83,7 @@ private:
 
     std::vector<Voice> m_voices;
     QHash<QString, std::shared_ptr<const WavSound>> m_sounds;
-    bool m_toldSilent = false;
+    bool m_silent = false;
 };
 
 } // namespace movie

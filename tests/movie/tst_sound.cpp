@@ -81,6 +81,7 @@ private slots:
     void decodeWav_data();
     void decodeWav();
     void loadPlayUnload();
+    void soundPlaysToItsEnd();
     void noSinkOutlivesRelease();
 };
 
@@ -189,7 +190,8 @@ void TestSound::loadPlayUnload()
         const auto file = player.movieFile(0);
         player.playSound(file->assetPath(QStringLiteral("turn.wav")));
         player.playSound(file->assetPath(QStringLiteral("turn.wav")));
-        QVERIFY(sounds->voiceCount() <= 2);
+        // A sound the output could not start is let go at once.
+        QCOMPARE(sounds->voiceCount(), sounds->silent() ? 0 : 2);
         // Now and then let a sink run a while before its movie goes.
         if (i % 3 == 0)
             QTest::qWait(i % 2 ? 5 : 0);
@@ -202,6 +204,31 @@ void TestSound::loadPlayUnload()
     }
     QVERIFY(player.loadMovie(QStringLiteral(SOUND_MOVIE)));
     QCOMPARE(sounds->voiceCount(), 0);
+}
+
+// A sound outlives the unloading of another movie and lets its sink go
+// when it has played.
+void TestSound::soundPlaysToItsEnd()
+{
+    QTemporaryDir dir;
+    Player player;
+    player.setStoreDirectory(dir.path());
+    auto output = std::make_unique<EffectSoundOutput>();
+    EffectSoundOutput *sounds = output.get();
+    player.setSoundOutput(std::move(output));
+    QVERIFY(player.loadMovie(QStringLiteral(SOUND_MOVIE)));
+    QVERIFY(player.loadMovie(QStringLiteral(SOUND_MOVIE), 20));
+    player.playSound(player.movieFile(0)->assetPath(QStringLiteral("turn.wav")));
+    if (sounds->silent()) {
+        qInfo("the sound could not start here (no audio output device?): it was let go at once");
+        QCOMPARE(sounds->voiceCount(), 0);
+    } else {
+        QCOMPARE(sounds->voiceCount(), 1);
+        player.unloadMovie(20);
+        QCOMPARE(sounds->voiceCount(), 1);
+    }
+    QTRY_COMPARE(sounds->voiceCount(), 0);
+    QTRY_COMPARE(EffectSoundOutput::sinkCount(), 0);
 }
 
 // At exit every sink must be stopped and deleted while the application,
