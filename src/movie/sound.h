@@ -65,8 +65,10 @@ public:
     bool silent() const { return m_silent; }
 
     // Stops every sound of every output and deletes their sinks, for the end
-    // of the program: the audio back end is torn down with the application
-    // and must find no stream of ours left by then.
+    // of the program, after the event loop: the audio back end is torn down
+    // with the application and must find no stream of ours left by then.
+    // Runs every deferred delete of the thread, and waits a moment when a
+    // sound stopped only just before.
     static void releaseAll();
     // Sinks of all outputs that still exist, stopped or not.
     static int sinkCount();
