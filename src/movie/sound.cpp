@@ -6,10 +6,8 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
-#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
@@ -58,12 +56,6 @@ std::vector<EffectSoundOutput *> &outputs()
 }
 
 int liveSinks = 0;
-// When a sink that had a stream last stopped.
-QElapsedTimer sinceStreamStopped;
-// The PulseAudio back end of Qt 6.4 now and then aborts in its teardown at
-// exit when a stream stopped only just before; a short pause lets its
-// thread finish with the stream first.
-constexpr int settleMs = 100;
 
 } // namespace
 
@@ -272,8 +264,6 @@ void EffectSoundOutput::release(QAudioSink *sink)
         return;
     // Disconnected first: stop() reports its state change synchronously.
     QObject::disconnect(sink, &QAudioSink::stateChanged, nullptr, nullptr);
-    if (sink->state() != QAudio::StoppedState)
-        sinceStreamStopped.start();
     sink->stop();
     sink->deleteLater();
 }
@@ -310,8 +300,6 @@ void EffectSoundOutput::releaseAll()
         output->stop();
     // Outside the event loop deleteLater() alone would never run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (sinceStreamStopped.isValid() && sinceStreamStopped.elapsed() < settleMs)
-        QThread::msleep(settleMs - sinceStreamStopped.elapsed());
 }
 
 int EffectSoundOutput::sinkCount()

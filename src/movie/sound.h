@@ -67,8 +67,7 @@ public:
     // Stops every sound of every output and deletes their sinks, for the end
     // of the program, after the event loop: the audio back end is torn down
     // with the application and must find no stream of ours left by then.
-    // Runs every deferred delete of the thread, and waits a moment when a
-    // sound stopped only just before.
+    // Runs every deferred delete of the thread.
     static void releaseAll();
     // Sinks of all outputs that still exist, stopped or not.
     static int sinkCount();
