@@ -1,5 +1,6 @@
 #include "book/bookmovie.h"
 #include "bookconfig.h"
+#include "movie/sound.h"
 #include "platform/messagebox.h"
 #include "shell/fatalerror.h"
 #include "shell/form1.h"
@@ -59,5 +60,9 @@ int main(int argc, char *argv[])
         shell::fatalError(&form, QString::fromUtf8(e.what()));
         return 1;
     }
-    return app.exec();
+    const int code = app.exec();
+    // The audio back end is torn down with the application: every sink must
+    // be stopped and gone before then.
+    movie::EffectSoundOutput::releaseAll();
+    return code;
 }

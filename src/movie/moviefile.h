@@ -34,6 +34,8 @@ public:
     static QString stageProblem(const QJsonObject &manifest);
 
     const QString &filePath() const { return m_filePath; }
+    // What every asset path of this movie starts with (":/movie-3/").
+    QString resourcePrefix() const { return QLatin1Char(':') + m_root + QLatin1Char('/'); }
     const QJsonObject &manifest() const { return m_manifest; }
     QString kind() const;
     double frameRate() const;

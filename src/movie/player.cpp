@@ -65,6 +65,9 @@ Player::Player(QObject *parent)
 
 Player::~Player()
 {
+    // Sounds first: a movie file is let go only when nothing plays from it.
+    if (m_sound)
+        m_sound->stop();
     m_deferred.clear();
     m_levels.clear();
 }
@@ -88,6 +91,8 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
     }
 
     if (levelNumber == 0) {
+        if (m_sound)
+            m_sound->stop();
         m_deferred.clear();
         m_levels.clear();
         m_globals.clear();
@@ -135,6 +140,8 @@ void Player::unloadMovie(int levelNumber)
         return;
     Level doomed = std::move(it->second);
     m_levels.erase(it);
+    if (m_sound && doomed.file)
+        m_sound->stop(doomed.file->resourcePrefix());
     doomed.root.reset();
     emit changed();
 }

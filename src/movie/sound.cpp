@@ -1,39 +1,310 @@
 #include "sound.h"
 
-#include <QSoundEffect>
-#include <QUrl>
+#include "logging.h"
+
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMediaDevices>
+#include <QtEndian>
+#include <algorithm>
+#include <climits>
 
 namespace movie {
 
-EffectSoundOutput::EffectSoundOutput() = default;
-EffectSoundOutput::~EffectSoundOutput() = default;
+namespace {
 
-void EffectSoundOutput::play(const QString &path, int volume)
+constexpr quint16 formatPcm = 1;
+constexpr quint16 formatFloat = 3;
+constexpr quint16 formatExtensible = 0xfffe;
+constexpr int maxVoices = 4;
+
+template<typename T>
+T readLe(const QByteArray &bytes, qsizetype at)
 {
-    const QUrl url = path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path)
-                                                       : QUrl::fromLocalFile(path);
-    QSoundEffect *effect = nullptr;
-    for (auto &e : m_effects) {
-        if (e->source() == url && !e->isPlaying()) {
-            effect = e.get();
+    return qFromLittleEndian<T>(bytes.constData() + at);
+}
+
+QAudioFormat audioFormat(const WavSound &sound)
+{
+    QAudioFormat format;
+    format.setSampleRate(sound.sampleRate);
+    format.setChannelCount(sound.channels);
+    switch (sound.sample) {
+    case WavSound::Sample::UInt8:
+        format.setSampleFormat(QAudioFormat::UInt8);
+        break;
+    case WavSound::Sample::Int16:
+        format.setSampleFormat(QAudioFormat::Int16);
+        break;
+    case WavSound::Sample::Int32:
+        format.setSampleFormat(QAudioFormat::Int32);
+        break;
+    case WavSound::Sample::Float:
+        format.setSampleFormat(QAudioFormat::Float);
+        break;
+    }
+    return format;
+}
+
+std::vector<EffectSoundOutput *> &outputs()
+{
+    static std::vector<EffectSoundOutput *> all;
+    return all;
+}
+
+int liveSinks = 0;
+
+} // namespace
+
+int WavSound::bytesPerFrame() const
+{
+    switch (sample) {
+    case Sample::UInt8:
+        return channels;
+    case Sample::Int16:
+        return 2 * channels;
+    case Sample::Int32:
+    case Sample::Float:
+        return 4 * channels;
+    }
+    return 0;
+}
+
+qint64 WavSound::durationUs() const
+{
+    const int frame = bytesPerFrame();
+    if (frame <= 0 || sampleRate <= 0)
+        return 0;
+    return samples.size() / frame * 1000000 / sampleRate;
+}
+
+std::optional<WavSound> decodeWav(const QByteArray &bytes)
+{
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return std::nullopt;
+
+    quint16 tag = 0;
+    int channels = 0;
+    int rate = 0;
+    int blockAlign = 0;
+    int bits = 0;
+    bool haveFormat = false;
+    std::optional<QByteArray> data;
+    // Chunks in any order; unknown ones (LIST, fact, cue) are passed over,
+    // odd sizes are padded to even. A chunk that claims more than the file
+    // holds is cut at its end, as a truncated download would be.
+    qint64 at = 12;
+    while (at + 8 <= bytes.size() && !data) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qint64 size = readLe<quint32>(bytes, at + 4);
+        at += 8;
+        const qint64 available = std::min<qint64>(size, bytes.size() - at);
+        if (id == "fmt ") {
+            if (available < 16)
+                return std::nullopt;
+            tag = readLe<quint16>(bytes, at);
+            channels = readLe<quint16>(bytes, at + 2);
+            rate = int(std::min<quint32>(readLe<quint32>(bytes, at + 4), INT_MAX));
+            blockAlign = readLe<quint16>(bytes, at + 12);
+            bits = readLe<quint16>(bytes, at + 14);
+            if (tag == formatExtensible) {
+                // The real format is the first two bytes of the sub-format GUID.
+                if (available < 26)
+                    return std::nullopt;
+                tag = readLe<quint16>(bytes, at + 24);
+            }
+            haveFormat = true;
+        } else if (id == "data") {
+            if (!haveFormat)
+                return std::nullopt;
+            data = bytes.mid(at, available);
+        }
+        at += size + (size & 1);
+    }
+    if (!data)
+        return std::nullopt;
+
+    WavSound sound;
+    sound.sampleRate = rate;
+    sound.channels = channels;
+    if (tag == formatPcm && bits == 8)
+        sound.sample = WavSound::Sample::UInt8;
+    else if (tag == formatPcm && bits == 16)
+        sound.sample = WavSound::Sample::Int16;
+    else if (tag == formatPcm && (bits == 24 || bits == 32))
+        sound.sample = WavSound::Sample::Int32;
+    else if (tag == formatFloat && bits == 32)
+        sound.sample = WavSound::Sample::Float;
+    else
+        return std::nullopt;
+    if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000
+        || blockAlign != channels * bits / 8)
+        return std::nullopt;
+
+    // Whole frames only: a cut-off last frame would shift every channel.
+    const qsizetype frames = data->size() / blockAlign;
+    const int inBytes = bits / 8;
+    const qsizetype count = frames * channels;
+    sound.samples.resize(count * (bits == 24 ? 4 : inBytes));
+    const char *in = data->constData();
+    char *out = sound.samples.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char *s = in + i * inBytes;
+        switch (bits) {
+        case 8:
+            out[i] = s[0];
+            break;
+        case 16:
+            reinterpret_cast<qint16 *>(out)[i] = qFromLittleEndian<qint16>(s);
+            break;
+        case 24: {
+            const quint32 v = quint32(quint8(s[0])) << 8 | quint32(quint8(s[1])) << 16
+                | quint32(quint8(s[2])) << 24;
+            reinterpret_cast<qint32 *>(out)[i] = qint32(v);
+            break;
+        }
+        case 32:
+            // Float samples are moved as their bit pattern.
+            reinterpret_cast<quint32 *>(out)[i] = qFromLittleEndian<quint32>(s);
             break;
         }
     }
-    if (!effect) {
-        if (m_effects.size() >= 4)
-            m_effects.erase(m_effects.begin());
-        m_effects.push_back(std::make_unique<QSoundEffect>());
-        effect = m_effects.back().get();
-        effect->setSource(url);
+    return sound;
+}
+
+EffectSoundOutput::EffectSoundOutput()
+{
+    outputs().push_back(this);
+}
+
+EffectSoundOutput::~EffectSoundOutput()
+{
+    stop();
+    auto &all = outputs();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+std::shared_ptr<const WavSound> EffectSoundOutput::sound(const QString &path)
+{
+    auto it = m_sounds.constFind(path);
+    if (it != m_sounds.constEnd())
+        return it.value();
+    // Read while the movie file is certainly mapped; the decoded copy is ours.
+    std::shared_ptr<const WavSound> decoded;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (auto wav = decodeWav(file.readAll()))
+            decoded = std::make_shared<const WavSound>(std::move(*wav));
     }
-    effect->setVolume(volume / 100.0);
-    effect->play();
+    if (!decoded)
+        qCWarning(lcMovie) << "not a sound this player can play:" << path;
+    m_sounds.insert(path, decoded);
+    return decoded;
+}
+
+void EffectSoundOutput::play(const QString &path, int volume)
+{
+    const std::shared_ptr<const WavSound> wav = sound(path);
+    if (!wav || wav->samples.isEmpty())
+        return;
+
+    if (int(m_voices.size()) >= maxVoices) {
+        release(m_voices.front().sink);
+        m_voices.erase(m_voices.begin());
+    }
+
+    // The sink has no parent: it is only ever deleted later, never inside a
+    // parent's destructor while the back end may still call into it.
+    auto *sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), audioFormat(*wav));
+    ++liveSinks;
+    QObject::connect(sink, &QObject::destroyed, [] { --liveSinks; });
+    auto *buffer = new QBuffer(sink);
+    buffer->setData(wav->samples);
+    buffer->open(QIODevice::ReadOnly);
+    sink->setVolume(volume / 100.0);
+    m_voices.push_back({path, sink});
+    QObject::connect(
+        sink, &QAudioSink::stateChanged, sink,
+        [this, sink](QAudio::State state) {
+            // Queued, so it may arrive after this output is gone.
+            const auto &all = outputs();
+            if (std::find(all.begin(), all.end(), this) == all.end())
+                return;
+            if (state == QAudio::IdleState || state == QAudio::StoppedState)
+                finished(sink);
+        },
+        Qt::QueuedConnection);
+    sink->start(buffer);
+    const bool silent = sink->state() == QAudio::StoppedState;
+    if (silent) {
+        // No device, or the device refused the format: nothing to hear.
+        if (!m_silent)
+            qCInfo(lcMovie) << "sounds are not heard:" << path << sink->error();
+        finished(sink);
+    }
+    m_silent = silent;
+}
+
+void EffectSoundOutput::finished(QAudioSink *sink)
+{
+    auto it = std::find_if(m_voices.begin(), m_voices.end(),
+                           [sink](const Voice &v) { return v.sink == sink; });
+    if (it == m_voices.end())
+        return;
+    m_voices.erase(it);
+    release(sink);
+}
+
+void EffectSoundOutput::release(QAudioSink *sink)
+{
+    if (!sink)
+        return;
+    // Disconnected first: stop() reports its state change synchronously.
+    QObject::disconnect(sink, &QAudioSink::stateChanged, nullptr, nullptr);
+    sink->stop();
+    sink->deleteLater();
 }
 
 void EffectSoundOutput::setVolume(int volume)
 {
-    for (auto &e : m_effects)
-        e->setVolume(volume / 100.0);
+    for (const Voice &v : m_voices) {
+        if (v.sink)
+            v.sink->setVolume(volume / 100.0);
+    }
+}
+
+void EffectSoundOutput::stop(const QString &prefix)
+{
+    for (auto it = m_voices.begin(); it != m_voices.end();) {
+        if (it->path.startsWith(prefix)) {
+            release(it->sink);
+            it = m_voices.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_sounds.begin(); it != m_sounds.end();) {
+        if (it.key().startsWith(prefix))
+            it = m_sounds.erase(it);
+        else
+            ++it;
+    }
+}
+
+void EffectSoundOutput::releaseAll()
+{
+    for (EffectSoundOutput *output : outputs())
+        output->stop();
+    // Outside the event loop deleteLater() alone would never run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int EffectSoundOutput::sinkCount()
+{
+    return liveSinks;
 }
 
 } // namespace movie

@@ -1,12 +1,35 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QSoundEffect;
+class QAudioSink;
 
 namespace movie {
+
+// The samples of a WAV file, converted to the machine's byte order, with
+// what an audio sink needs to know about them.
+struct WavSound
+{
+    enum class Sample { UInt8, Int16, Int32, Float };
+    int sampleRate = 0;
+    int channels = 0;
+    Sample sample = Sample::Int16;
+    QByteArray samples;
+
+    int bytesPerFrame() const;
+    qint64 durationUs() const;
+};
+
+// Reads a RIFF/WAVE file of integer PCM (8, 16, 24 or 32 bits; 24 bits
+// come out as 32) or 32-bit float samples. Anything else, or a file whose
+// header does not add up, gives nothing.
+std::optional<WavSound> decodeWav(const QByteArray &bytes);
 
 // Where the movie's sounds go. The player owns one; tests put in a silent
 // one that only records what was played.
@@ -18,9 +41,15 @@ public:
     virtual void play(const QString &path, int volume) = 0;
     // The global volume changed: sounds still playing follow it.
     virtual void setVolume(int volume) = 0;
+    // Stops the sounds whose path starts with `prefix` (all of them when it
+    // is empty). The player calls it before it lets a movie file go.
+    virtual void stop(const QString &prefix = {}) { Q_UNUSED(prefix) }
 };
 
-// Plays through Qt Multimedia, a few effects at once.
+// Plays through the default audio output, a few sounds at once. Each sound
+// is read out of the movie file once and decoded into memory of its own, and
+// every sink plays from a buffer it owns, so nothing ever reads the movie
+// file behind the player's back, on this thread or any other.
 class EffectSoundOutput : public SoundOutput
 {
 public:
@@ -28,9 +57,34 @@ public:
     ~EffectSoundOutput() override;
     void play(const QString &path, int volume) override;
     void setVolume(int volume) override;
+    void stop(const QString &prefix = {}) override;
+
+    // Sounds started and not yet let go.
+    int voiceCount() const { return int(m_voices.size()); }
+    // The last sound could not start: no device, or it refused the sound.
+    bool silent() const { return m_silent; }
+
+    // Stops every sound of every output and deletes their sinks, for the end
+    // of the program, after the event loop: the audio back end is torn down
+    // with the application and must find no stream of ours left by then.
+    // Runs every deferred delete of the thread.
+    static void releaseAll();
+    // Sinks of all outputs that still exist, stopped or not.
+    static int sinkCount();
 
 private:
-    std::vector<std::unique_ptr<QSoundEffect>> m_effects;
+    struct Voice
+    {
+        QString path;
+        QPointer<QAudioSink> sink;
+    };
+    std::shared_ptr<const WavSound> sound(const QString &path);
+    void finished(QAudioSink *sink);
+    static void release(QAudioSink *sink);
+
+    std::vector<Voice> m_voices;
+    QHash<QString, std::shared_ptr<const WavSound>> m_sounds;
+    bool m_silent = false;
 };
 
 } // namespace movie
