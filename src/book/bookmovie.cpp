@@ -2,6 +2,7 @@
 
 #include "allbook.h"
 #include "bookconfig.h"
+#include "bookprinter.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
@@ -86,6 +87,7 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     , m_player(player)
     , m_file(std::move(file))
     , m_manifest(manifest)
+    , m_printing(std::make_unique<BookPrinter>(*this))
 {
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);
@@ -204,6 +206,9 @@ void BookMovie::defineLabels()
     // This book has no note or bookmark window of its own to toggle.
     defineLabel(QStringLiteral("notes"), [this] { closeAllWindow(); });
     defineLabel(QStringLiteral("bookmark"), [this] { closeAllWindow(); });
+    defineLabel(QStringLiteral("printCurrent"), [this] { m_printing->printCurrent(); });
+    defineLabel(QStringLiteral("printPages"), [this] { m_printing->printPages(); });
+    defineLabel(QStringLiteral("printChapter"), [this] { m_printing->printChapter(); });
 }
 
 void BookMovie::frame1()

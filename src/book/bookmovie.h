@@ -17,6 +17,7 @@ class LocalStore;
 namespace book {
 
 class AllBook;
+class BookPrinter;
 class PageBar;
 class PageBox;
 class SingleView;
@@ -162,6 +163,7 @@ private:
     int m_zoom = 0;
     int m_pageIndex = 0;
     QString m_leftPage, m_rightPage;
+    std::unique_ptr<BookPrinter> m_printing;
     mutable double m_deviceScale = 0; // device pixels per stage unit, as last painted
 };
 
