@@ -183,6 +183,12 @@ void BookPrinter::addFrame(int frame)
     book->gotoAndStop(frame);
     // Aids made anew on this frame start as their frame makes them.
     hideAids();
+    // The cover sheet shows both covers; a spread neither, even when the
+    // book lay closed on one.
+    for (const char *name : {"bottom_page", "top_page"}) {
+        if (movie::Clip *cover = book->child(QString::fromLatin1(name)))
+            cover->setVisible(frame == 1);
+    }
     m_job->addPage(
         [this](QPainter &painter, const QSizeF &printable) { paintSheet(painter, printable); });
     m_lastFrame = frame;
@@ -207,12 +213,6 @@ void BookPrinter::addSpreadOf(double page)
 
 void BookPrinter::addCover()
 {
-    AllBook *book = m_root.allBook();
-    book->gotoAndStop(1);
-    for (const char *name : {"bottom_page", "top_page"}) {
-        if (movie::Clip *cover = book->child(QString::fromLatin1(name)))
-            cover->show();
-    }
     addFrame(1);
 }
 
