@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 #include "shell/fatalerror.h"
 #include "shell/form1.h"
+#include "shell/printtofile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,12 +23,18 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_ARENA_MAX, 2);
 #endif
+    // Printing to a file needs no screen and opens no window.
+    const bool printToFile = shell::PrintToFile::isRequested(argc, argv);
+    if (printToFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(bookconfig::bookTitle));
 
     book::registerBookRuntime();
+    if (printToFile)
+        return shell::PrintToFile::run(QCoreApplication::arguments());
 
     shell::Form1 form;
     // The window is up, at its full size, before the book starts, so that
