@@ -128,6 +128,7 @@ private slots:
     void currentPrintsTheSpreadOfThePageBox_data();
     void currentPrintsTheSpreadOfThePageBox();
     void pageOneHidesTheLeftLabel();
+    void aSheetShowsItsSpreadAtPrinterResolution_data();
     void aSheetShowsItsSpreadAtPrinterResolution();
     void sheetsCarryNoTabsNoteButtonsOrRegionLines();
     void coverSheetShowsBothCovers();
@@ -339,10 +340,22 @@ void TestBookPrinter::pageOneHidesTheLeftLabel()
     QCOMPARE(sheets[2].right, QStringLiteral("21/48"));
 }
 
+void TestBookPrinter::aSheetShowsItsSpreadAtPrinterResolution_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("boardWidth");
+    // The board of the book is about 11.3 inches wide on the sheet.
+    QTest::newRow("150 dpi") << 150 << 1695;
+    QTest::newRow("300 dpi") << 300 << 3390;
+    QTest::newRow("1200 dpi, drawn at 300") << 1200 << 3390;
+}
+
 void TestBookPrinter::aSheetShowsItsSpreadAtPrinterResolution()
 {
+    QFETCH(int, dpi);
+    QFETCH(int, boardWidth);
     m_book->set(QStringLiteral("pagePrint"), QStringLiteral("31"));
-    print(QStringLiteral("printPages"), true, 300);
+    print(QStringLiteral("printPages"), true, dpi);
     QCOMPARE(pdfPages(m_pdf), 1);
     const QImage sheet = pdfSheet(m_pdf, 1, 50);
     QVERIFY(!sheet.isNull());
@@ -352,15 +365,14 @@ void TestBookPrinter::aSheetShowsItsSpreadAtPrinterResolution()
     QVERIFY(pages[30] > sheet.width() * sheet.height() / 4 / 5);
     QVERIFY(meanX(sheet, 30) < sheet.width() / 2.0);
     QVERIFY(meanX(sheet, 31) > sheet.width() / 2.0);
-    // The sheet was painted at the printer's 300 dpi: the board of the book,
-    // about 11.3 inches wide, went in as a picture of about 3390 pixels,
-    // not as a screen bitmap of 800.
+    // The sheet was painted for the printer: the board went in as a picture
+    // of the printer's resolution, not as a screen bitmap of 800 pixels.
     const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_pdf})
                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     int widest = 0;
     for (const QString &line : images.mid(2))
         widest = std::max(widest, line.simplified().split(QLatin1Char(' ')).value(3).toInt());
-    QVERIFY2(widest > 3300 && widest < 3500, qPrintable(QString::number(widest)));
+    QVERIFY2(std::abs(widest - boardWidth) < 40, qPrintable(QString::number(widest)));
 }
 
 void TestBookPrinter::sheetsCarryNoTabsNoteButtonsOrRegionLines()
