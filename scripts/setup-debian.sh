@@ -11,7 +11,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth openbox xdotool imagemagick x11-utils
     gstreamer1.0-plugins-base
-    poppler-utils
+    poppler-utils time
 )
 
 missing=()

@@ -24,7 +24,9 @@ Control *named(const char *name, Args &&...args)
 } // namespace
 
 PrintDialog::PrintDialog(int chapters, QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("printDialog"));
     setWindowTitle(QStringLiteral("列印"));
