@@ -132,6 +132,7 @@ private slots:
     void aSheetShowsItsSpreadAtPrinterResolution();
     void sheetsCarryNoTabsNoteButtonsOrRegionLines();
     void coverSheetShowsBothCovers();
+    void thePlayerStandsStillWhileThePrintDialogIsUp();
     void theBookIsRestoredAfterEveryLabel_data();
     void theBookIsRestoredAfterEveryLabel();
 
@@ -408,6 +409,30 @@ void TestBookPrinter::coverSheetShowsBothCovers()
     // Both halves of the sheet hold cover art, not bare paper.
     for (int x : {sheet.width() / 4, sheet.width() * 3 / 4})
         QVERIFY(sheet.pixelColor(x, sheet.height() / 2) != QColor(Qt::white));
+}
+
+void TestBookPrinter::thePlayerStandsStillWhileThePrintDialogIsUp()
+{
+    openBook();
+    m_book->addBookmark(QStringLiteral("30"), QStringLiteral("ahead"));
+    movie::Clock &clock = m_book->player.clock();
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_dir->filePath(QStringLiteral("still.pdf")));
+    bool ranDuringDialog = true;
+    m_book->player.setPrintJobFactory([&] {
+        return std::make_unique<movie::PagedPrintJob>(printer, [&] {
+            // Frames would run the frame scripts waiting behind the label
+            // and put aids back while the sheets are still to come.
+            ranDuringDialog = clock.isRunning();
+            return true;
+        });
+    });
+    clock.start();
+    m_book->call(QStringLiteral("printCurrent"));
+    QVERIFY(!ranDuringDialog);
+    QVERIFY(clock.isRunning());
+    clock.stop();
 }
 
 void TestBookPrinter::theBookIsRestoredAfterEveryLabel_data()
