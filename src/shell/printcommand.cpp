@@ -2,6 +2,8 @@
 
 #include "bookconfig.h"
 #include "bridge/shockwaveflash.h"
+#include "fatalerror.h"
+#include "platform/controlerror.h"
 #include "platform/messagebox.h"
 
 #include <QAction>
@@ -24,7 +26,14 @@ PrintCommand::PrintCommand(bridge::ShockwaveFlash &movie, QWidget *window)
     m_action->setShortcutContext(Qt::WindowShortcut);
     // The shortcut works wherever the window has the focus, menu or not.
     window->addAction(m_action);
-    connect(m_action, &QAction::triggered, this, &PrintCommand::print);
+    connect(m_action, &QAction::triggered, this, [this] {
+        // Nothing traps a failing player call here: it ends the program.
+        try {
+            print();
+        } catch (const platform::ControlError &e) {
+            fatalError(m_window, e.message());
+        }
+    });
 
     // A spread lies best on paper turned sideways.
     m_printer->setPageOrientation(QPageLayout::Landscape);
