@@ -96,7 +96,11 @@ void PrintCommand::preview(const PrintDialog::Choice &choice, QWidget *owner)
     // The preview asks for its sheets again whenever its page setup
     // changes; printing from it prints those same sheets.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this, choice](QPrinter *p) {
-        runLabel(choice, [p] { return std::make_unique<movie::PagedPrintJob>(*p); });
+        try {
+            runLabel(choice, [p] { return std::make_unique<movie::PagedPrintJob>(*p); });
+        } catch (const platform::ControlError &e) {
+            fatalError(m_window, e.message());
+        }
     });
     dialog.exec();
 }
