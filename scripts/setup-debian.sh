@@ -12,6 +12,7 @@ packages=(
     xvfb xauth openbox xdotool imagemagick x11-utils
     gstreamer1.0-plugins-base
     clang libclang-rt-14-dev
+    poppler-utils time
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "platform/messagebox.h"
 #include "shell/fatalerror.h"
 #include "shell/form1.h"
+#include "shell/printtofile.h"
 #include "shell/singleinstance.h"
 #include "shell/translations.h"
 
@@ -25,6 +26,10 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_ARENA_MAX, 2);
 #endif
+    // Printing to a file needs no screen and opens no window.
+    const bool printToFile = shell::PrintToFile::isRequested(argc, argv);
+    if (printToFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
@@ -32,12 +37,15 @@ int main(int argc, char *argv[])
     // and each window carries exactly its own.
     shell::loadQtTranslations();
 
+    book::registerBookRuntime();
+    // Printing works on its own copy of the book, beside any open one.
+    if (printToFile)
+        return shell::PrintToFile::run(QCoreApplication::arguments());
+
     // A book already open for this reader comes to the front instead.
     shell::SingleInstance instance(QString::fromLatin1(bookconfig::bookId));
     if (!instance.claim())
         return instance.wakeRunning() ? 0 : 1;
-
-    book::registerBookRuntime();
 
     shell::Form1 form;
     QObject::connect(&instance, &shell::SingleInstance::activationRequested, &form,

@@ -3,6 +3,7 @@
 #include "allbook.h"
 #include "bookconfig.h"
 #include "markerlines.h"
+#include "bookprinter.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
@@ -98,6 +99,7 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     , m_file(std::move(file))
     , m_manifest(manifest)
     , m_markerLines(std::make_unique<MarkerLines>(*this))
+    , m_printing(std::make_unique<BookPrinter>(*this))
 {
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);
@@ -219,6 +221,9 @@ void BookMovie::defineLabels()
     defineLabel(QStringLiteral("paintLine"), [this] { m_markerLines->paintLine(); });
     defineLabel(QStringLiteral("noPaintLine"), [this] { m_markerLines->noPaintLine(); });
     defineLabel(QStringLiteral("updateXML"), [this] { m_markerLines->updateXML(); });
+    defineLabel(QStringLiteral("printCurrent"), [this] { m_printing->printCurrent(); });
+    defineLabel(QStringLiteral("printPages"), [this] { m_printing->printPages(); });
+    defineLabel(QStringLiteral("printChapter"), [this] { m_printing->printChapter(); });
 }
 
 void BookMovie::frame1()

@@ -18,6 +18,7 @@ namespace book {
 
 class AllBook;
 class MarkerLines;
+class BookPrinter;
 class PageBar;
 class PageBox;
 class SingleView;
@@ -177,6 +178,7 @@ private:
     double m_wheelLast = -1e9;
     double m_wheelSum = 0;
     bool m_wheelTurned = false;
+    std::unique_ptr<BookPrinter> m_printing;
     mutable double m_deviceScale = 0; // device pixels per stage unit, as last painted
     std::unique_ptr<MarkerLines> m_markerLines;
 };

@@ -15,7 +15,14 @@ void PaintCache::draw(QPainter &painter, const QRectF &rect,
         paint(painter);
         return;
     }
-    const QSize size = ImageClip::deviceSize(painter, rect);
+    QSize size = ImageClip::deviceSize(painter, rect);
+    // Paper of a finer resolution than 300 dpi takes the art at 300 dpi:
+    // a sheet-sized picture at 1200 dpi would take half a gigabyte.
+    if (const QPaintDevice *target = painter.device();
+        target && target->devType() == QInternal::Printer && target->logicalDpiX() > maxPaperDpi) {
+        const qreal f = qreal(maxPaperDpi) / target->logicalDpiX();
+        size = QSize(int(std::ceil(size.width() * f)), int(std::ceil(size.height() * f)));
+    }
     if (size.isEmpty())
         return;
     if (m_image.size() != size || m_scaleX != device.m11() || m_scaleY != device.m22()) {

@@ -14,6 +14,8 @@ namespace movie {
 class PaintCache
 {
 public:
+    static constexpr int maxPaperDpi = 300;
+
     // `paint` draws in `rect`'s coordinates; it runs again only when the
     // device scale changes.
     void draw(QPainter &painter, const QRectF &rect,

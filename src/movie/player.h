@@ -5,6 +5,7 @@
 #include "localstore.h"
 #include "moviefile.h"
 #include "object.h"
+#include "printjob.h"
 #include "sound.h"
 
 #include <QColor>
@@ -180,6 +181,11 @@ public:
     // Opens an address in the desktop's browser or mail program.
     void openUrl(const QUrl &url);
 
+    // Printing goes through the host's print jobs; without a host there is
+    // no printer, and a movie's print job never starts.
+    void setPrintJobFactory(PrintJobFactory factory) { m_printJobs = std::move(factory); }
+    std::unique_ptr<PrintJob> newPrintJob() const { return m_printJobs ? m_printJobs() : nullptr; }
+
     // The movie's global object.
     VariableObject &globals() { return m_globals; }
 
@@ -222,6 +228,7 @@ private:
     int m_volume = 100;
     std::unique_ptr<SoundOutput> m_sound;
     QString m_storeDirectory;
+    PrintJobFactory m_printJobs;
     std::map<QString, std::unique_ptr<LocalStore>> m_stores;
     VariableObject m_globals;
     struct KeyListenerEntry

@@ -12,6 +12,7 @@
 #include "moviewindowhook.h"
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
+#include "printcommand.h"
 #include "settings.h"
 #include "toolbar/asxtoolbar.h"
 #include "toolbar/toolbarcommands.h"
@@ -76,6 +77,10 @@ Form1::Form1(QWidget *parent)
     About->setObjectName(QStringLiteral("About"));
     close_ = Tarquel->addAction(QStringLiteral("關閉"), this, &Form1::closeFromMenu);
     close_->setObjectName(QStringLiteral("close"));
+    // Printing comes first in the menu; it lives as long as the window.
+    auto *print = new PrintCommand(*ShockwaveFlash1, this);
+    Tarquel->insertAction(About, print->action());
+    Tarquel->insertSeparator(About);
 
     m_hook = new MovieWindowHook(Tarquel, this);
 

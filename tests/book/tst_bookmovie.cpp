@@ -207,7 +207,7 @@ void TestBookMovie::muteTwiceStaysSilentAndSendsEachTime()
 
 void TestBookMovie::unknownLabelsFail()
 {
-    for (const char *label : {"Mute", "printCurrent", "PaintLine", ""})
+    for (const char *label : {"Mute", "PaintLine", ""})
         QVERIFY2(!m_book->call(QString::fromLatin1(label)), label);
     QVERIFY(m_book->call(QStringLiteral("notes")));
     QVERIFY(m_book->call(QStringLiteral("bookmark")));
