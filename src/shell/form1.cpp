@@ -77,10 +77,11 @@ Form1::Form1(QWidget *parent)
     About->setObjectName(QStringLiteral("About"));
     close_ = Tarquel->addAction(QStringLiteral("關閉"), this, &Form1::closeFromMenu);
     close_->setObjectName(QStringLiteral("close"));
-    // Printing comes first in the menu; it lives as long as the window.
+    // The book's own items keep their places; printing and the highlighter
+    // follow them. The print command lives as long as the window.
+    Tarquel->addSeparator();
     auto *print = new PrintCommand(*ShockwaveFlash1, this);
-    Tarquel->insertAction(About, print->action());
-    Tarquel->insertSeparator(About);
+    Tarquel->addAction(print->action());
 
     m_hook = new MovieWindowHook(Tarquel, this);
 

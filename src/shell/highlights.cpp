@@ -27,7 +27,6 @@ Highlights::Highlights(bridge::MovieCommandHost &host, const QString &bookId, QO
 
 void Highlights::addTo(QMenu *menu)
 {
-    menu->addSeparator();
     menu->addAction(m_action);
     connect(menu, &QMenu::aboutToShow, this, &Highlights::syncCheck);
 }

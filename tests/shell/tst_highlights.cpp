@@ -276,7 +276,9 @@ void TestHighlights::aHighlightSurvivesTurnsAndRestartsUntilErased()
 void TestHighlights::theMenuItemAndCtrlMSwitchTheMode()
 {
     start();
-    QAction *item = m_form->Tarquel->actions().value(3);
+    // The last item of the application menu, after the book's own.
+    const QList<QAction *> items = m_form->Tarquel->actions();
+    QAction *item = items.isEmpty() ? nullptr : items.last();
     QVERIFY(item);
     QCOMPARE(item->objectName(), QStringLiteral("markerLine"));
     QCOMPARE(item->text(), QStringLiteral("螢光筆"));
