@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 #include "shell/fatalerror.h"
 #include "shell/form1.h"
+#include "shell/settings.h"
 #include "shell/singleinstance.h"
 #include "shell/translations.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
         return instance.wakeRunning() ? 0 : 1;
 
     book::registerBookRuntime();
+    shell::prepareFirstStart();
 
     shell::Form1 form;
     QObject::connect(&instance, &shell::SingleInstance::activationRequested, &form,

@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QResource>
+#include <QShortcut>
 #include <QStandardPaths>
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -89,6 +91,35 @@ Form1::Form1(QWidget *parent)
             [this] { runUntrapped(&toolbar::ToolbarCommands::leftSingle); });
     connect(rightSingle, &QAction::triggered, this,
             [this] { runUntrapped(&toolbar::ToolbarCommands::rightSingle); });
+
+    // Help from any state of the book, the closed cover included, where the toolbar is hidden.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("helpShortcut"));
+    connect(help, &QShortcut::activated, this, &Form1::showHelpWindow);
+    auto *fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    fullScreen->setObjectName(QStringLiteral("fullScreenShortcut"));
+    connect(fullScreen, &QShortcut::activated, this, &Form1::toggleFullScreen);
+}
+
+void Form1::toggleFullScreen()
+{
+    if (windowState() & Qt::WindowFullScreen) {
+        setWindowState(m_beforeFullScreen);
+        return;
+    }
+    m_beforeFullScreen = windowState() & ~Qt::WindowMinimized;
+    setWindowState(Qt::WindowFullScreen);
+}
+
+void Form1::paintEvent(QPaintEvent *event)
+{
+    // The margin the player leaves round itself belongs to the book: its stage colour, so the
+    // window has no light edge.
+    QPainter painter(this);
+    const QColor stage = ShockwaveFlash1->Movie().isEmpty()
+        ? palette().color(QPalette::Window)
+        : ShockwaveFlash1->player().backgroundColor();
+    painter.fillRect(event->rect(), stage);
 }
 
 void Form1::createPageMenus()
@@ -259,6 +290,7 @@ void Form1::load()
 
     // 5. The player loads and starts the book.
     ShockwaveFlash1->setMovie(moviePath);
+    update(); // the margin takes the stage's colour
 
     // 6. No toolbar until the movie asks for it.
     asxToolbar1->hide();

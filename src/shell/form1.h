@@ -63,6 +63,8 @@ public:
     void closeFromMenu();
     // Another start of the book asked for this window.
     void bringToFront();
+    // F11: full screen and back to the state before it.
+    void toggleFullScreen();
 
     // State shared with the other windows.
     bool isDownloadOpen = false;
@@ -135,6 +137,7 @@ public:
     virtual void openPopup(QMenu *menu);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -160,6 +163,7 @@ private:
     bool m_inResizeRule = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;
+    Qt::WindowStates m_beforeFullScreen = Qt::WindowMaximized;
 };
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "bookconfig.h"
+#include "platform/registryhive.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -72,6 +73,19 @@ QString writeRegString(platform::RegRoot root, const QString &keyPath, const QSt
     // Only the close decides: a store that failed into an opened key still reads as done.
     return registry.closeKey(key) == platform::RegResult::Success ? QStringLiteral("Success")
                                                                   : QStringLiteral("none");
+}
+
+void prepareFirstStart()
+{
+    // The Windows registry is filled by the installer; only the hive has to be seeded.
+    auto *hive = dynamic_cast<platform::RegistryHive *>(&platform::registry());
+    if (!hive)
+        return;
+    hive->setSeeds({
+        {platform::RegRoot::LocalMachine, toCodePage(bookKeyPath()), "showHelp",
+         platform::RegType::RegSz, QByteArray("1", 2)},
+    });
+    hive->createIfMissing();
 }
 
 void saveShowHelp(const QString &data)

@@ -19,6 +19,10 @@ QString readRegString(platform::RegRoot root, const QString &keyPath, const QStr
 QString writeRegString(platform::RegRoot root, const QString &keyPath, const QString &valueName,
                        const QString &data);
 
+// On a first start, where the settings are a per-user hive that does not exist yet, creates it
+// with what the book's installer writes on Windows, so a new reader is shown the guide.
+void prepareFirstStart();
+
 // The guide window's preference: the value "showHelp" of the book key.
 void saveShowHelp(const QString &data);
 
