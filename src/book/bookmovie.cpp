@@ -9,6 +9,7 @@
 #include "movie/logging.h"
 #include "movie/player.h"
 #include "pagebox.h"
+#include "readingplace.h"
 #include "singleview.h"
 #include "stageclips.h"
 #include "tabcolumn.h"
@@ -260,6 +261,7 @@ void BookMovie::initialize()
     attachNew<RecMask>(17);
     attachNew<movie::Clip>(30, QStringLiteral("pen"));
     attachNew<movie::Clip>(31, QStringLiteral("eraser"));
+    attachNew<ReadingPlace>(40, *this);
     for (const char *name : {"printSingle", "stopMove", "recMask", "pen", "eraser"})
         child(QString::fromLatin1(name))->hide();
 
