@@ -11,6 +11,7 @@
 #include "moviewindowhook.h"
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
+#include "readingplacefile.h"
 #include "settings.h"
 #include "toolbar/asxtoolbar.h"
 #include "toolbar/toolbarcommands.h"
@@ -303,6 +304,39 @@ void Form1::load()
     ShockwaveFlash1->TCallLabel(QStringLiteral("/"),
                                 sound == QLatin1String("1") ? QStringLiteral("soundOn")
                                                             : QStringLiteral("mute"));
+
+    // Where the reader left off: the book still opens on its cover and turns there once opened.
+    // Nothing is handed over when there is no place, so the steps above stay the whole start.
+    if (resumeReadingOn()) {
+        const QString place = readingPlaceFile().load();
+        if (!place.isEmpty())
+            ShockwaveFlash1->SetVariable(QStringLiteral("resumePlace"), place);
+    }
+}
+
+QString Form1::readingPlacePath() const
+{
+    return readingPlaceFile().path();
+}
+
+ReadingPlaceFile Form1::readingPlaceFile() const
+{
+    return ReadingPlaceFile(ShockwaveFlash1->player().storeDirectory());
+}
+
+void Form1::rememberReadingPlace()
+{
+    if (!resumeReadingOn())
+        return;
+    QString place;
+    try {
+        place = ShockwaveFlash1->GetVariable(QStringLiteral("readingPlace"));
+    } catch (const platform::ControlError &) {
+        return; // a movie that keeps no place
+    }
+    // A book never opened in this run leaves the place from before.
+    if (!place.isEmpty())
+        readingPlaceFile().save(place);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
@@ -373,6 +407,7 @@ bool Form1::queryClose()
     // Without the right to write, the close goes on all the same.
     writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("soundOn"),
                    sound);
+    rememberReadingPlace();
     return true;
 }
 

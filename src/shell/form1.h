@@ -32,6 +32,7 @@ namespace shell {
 
 class Form2;
 class MovieWindowHook;
+class ReadingPlaceFile;
 
 // The main window: plays the book full-window with the toolbar over it,
 // and carries the state the other windows share. It serves the movie's
@@ -65,6 +66,8 @@ public:
     void bringToFront();
     // F11: full screen and back to the state before it.
     void toggleFullScreen();
+    // The file that keeps where the reader left off, beside the book's stores.
+    QString readingPlacePath() const;
 
     // State shared with the other windows.
     bool isDownloadOpen = false;
@@ -145,6 +148,8 @@ protected:
 
 private:
     void applyResizeRule();
+    ReadingPlaceFile readingPlaceFile() const;
+    void rememberReadingPlace();
     void writeMovieFile(const QString &path);
     bool queryClose();
     void unload();

@@ -94,4 +94,17 @@ void saveShowHelp(const QString &data)
                    data);
 }
 
+bool resumeReadingOn()
+{
+    return readRegString(platform::RegRoot::LocalMachine, bookKeyPath(),
+                         QStringLiteral("resumeReading"))
+        != QLatin1String("0");
+}
+
+void saveResumeReading(bool on)
+{
+    writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("resumeReading"),
+                   on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 } // namespace shell

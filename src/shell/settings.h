@@ -26,4 +26,9 @@ void prepareFirstStart();
 // The guide window's preference: the value "showHelp" of the book key.
 void saveShowHelp(const QString &data);
 
+// Whether opening the book turns to where the reader left off: the value "resumeReading" of
+// the book key, set in the help window. Only "0" turns it off, so a missing value means on.
+bool resumeReadingOn();
+void saveResumeReading(bool on);
+
 } // namespace shell
