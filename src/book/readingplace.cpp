@@ -50,6 +50,7 @@ ReadingPlace::ReadingPlace(BookMovie &root)
 void ReadingPlace::tick()
 {
     follow();
+    turnToRequestedPage();
     if (m_zoomWanted > 0 && m_root.isSingleMode() && m_root.single()) {
         for (int i = 0; i < zoomSteps && m_root.zoomStep() < m_zoomWanted; ++i)
             m_root.callLabel(QStringLiteral("singleZoomIn"));
@@ -87,6 +88,23 @@ void ReadingPlace::resume(const Place &place)
     const int frame = AllBook::frameOfPage(place.page);
     if (frame != AllBook::firstSpread)
         m_root.allBook()->jumpTo(frame);
+}
+
+void ReadingPlace::turnToRequestedPage()
+{
+    const QString wanted = m_root.variable(QStringLiteral("turnToPage")).toText();
+    if (wanted.isEmpty())
+        return;
+    const int frame = m_root.allBook()->currentFrame();
+    const bool open
+        = m_root.isSingleMode() || (frame >= AllBook::firstSpread && frame <= AllBook::lastSpread);
+    if (open && m_root.allBook()->isTurning())
+        return; // after this turn
+    m_root.setVariable(QStringLiteral("turnToPage"), QString());
+    bool ok = false;
+    const int page = wanted.toInt(&ok);
+    if (open && ok && page >= 0 && page < m_root.manifest().pageCount)
+        m_root.followContentsLink(page);
 }
 
 void ReadingPlace::follow()

@@ -27,6 +27,9 @@ struct Place
 // start, turns the book to the place the shell put into `resumePlace` as soon as the front
 // cover has finished opening. The cover still opens as always; the turn that follows is the
 // one a jump of that distance plays.
+//
+// It also turns an open book to the page the shell puts into `turnToPage` (a manager's row),
+// as a contents link does, once the turn under way has ended; a closed book ignores it.
 class ReadingPlace : public movie::Clip
 {
 public:
@@ -36,6 +39,7 @@ private:
     void tick();
     void follow();
     void resume(const Place &place);
+    void turnToRequestedPage();
 
     BookMovie &m_root;
     bool m_coverOpening = false;

@@ -20,6 +20,8 @@
 
 using annotations::AnnotationCommands;
 
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
 class TestAnnotations : public QObject
 {
     Q_OBJECT
@@ -33,7 +35,11 @@ private slots:
     void sidesWithoutAPageOpenNothing();
     void twentyBookmarksAreTheLimit();
     void theBookmarkManagerDeletesTheRowItShows();
-    void deleteAllClosesTheManager();
+    void deleteAllAsksFirst_data();
+    void deleteAllAsksFirst();
+    void rowsShowWhatTheyHold();
+    void aDoubleClickTurnsTheBookToTheRowsPage_data();
+    void aDoubleClickTurnsTheBookToTheRowsPage();
     void addingANote();
     void theViewerShowsAndEditsThatSameNote();
     void theManagerShowsNotesInItsOwnViewer();
@@ -269,19 +275,148 @@ void TestAnnotations::theBookmarkManagerDeletesTheRowItShows()
     QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
 }
 
-void TestAnnotations::deleteAllClosesTheManager()
+void TestAnnotations::deleteAllAsksFirst_data()
 {
-    addBookmarkDirect(4);
-    addBookmarkDirect(9);
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("question");
+    const QString bookmarks = QStringLiteral("確定要刪除全部書籤嗎 ?");
+    const QString notes = QStringLiteral("確定要刪除全部註解嗎 ?");
+    QTest::newRow("bookmarks, yes") << 0 << QMessageBox::Yes << bookmarks;
+    QTest::newRow("bookmarks, no") << 0 << QMessageBox::No << bookmarks;
+    QTest::newRow("notes, yes") << 1 << QMessageBox::Yes << notes;
+    QTest::newRow("notes, no") << 1 << QMessageBox::No << notes;
+}
+
+void TestAnnotations::deleteAllAsksFirst()
+{
+    QFETCH(int, which);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, question);
+    for (int page : {4, 9}) {
+        addBookmarkDirect(page);
+        addNoteDirect(page, QStringLiteral("n%1").arg(page));
+    }
     bool stillOpen = true;
-    runWithModal([&] { m_commands->bookmarkAdmin(); },
+    int rows = -1;
+    testing::SeenBox seen;
+    runWithModal([&] { which == 0 ? m_commands->bookmarkAdmin() : m_commands->noteAdmin(); },
                  [&](QWidget *w) {
-                     auto *admin = static_cast<annotations::BookmarkAdmin *>(w);
+                     auto *admin = static_cast<annotations::ListAdmin *>(w);
+                     testing::answerBox(&seen, answer);
                      admin->Command3->click();
                      stillOpen = admin->isVisible();
+                     rows = admin->List1->count();
+                     admin->close();
                  });
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.text, question);
+    QCOMPARE(seen.title, QStringLiteral("星河札記"));
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.defaultButton, QMessageBox::No);
+    const bool deleted = answer == QMessageBox::Yes;
+    // Yes: gone, and the manager closes at once; No: all stays as it was.
+    QCOMPARE(stillOpen, !deleted);
+    QCOMPARE(rows, deleted ? 0 : 2);
+    QCOMPARE(pagesIn(which), deleted ? QStringList() : QStringList({"4", "9"}));
+    QCOMPARE(pagesIn(1 - which), QStringList({"4", "9"}));
+}
+
+void TestAnnotations::rowsShowWhatTheyHold()
+{
+    m_flash->SetVariable(QStringLiteral("inputPage"), QStringLiteral("12"));
+    m_flash->SetVariable(QStringLiteral("inputContent"), QStringLiteral("獵戶座的腰帶"));
+    m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
+    m_flash->SetVariable(QStringLiteral("inputPage"), QStringLiteral("30"));
+    m_flash->SetVariable(QStringLiteral("inputContent"), QString());
+    m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
+    addNoteDirect(7, QStringLiteral("冬季大三角\n天狼星、參宿四、南河三"));
+
+    QImage titled, untitled;
+    withManager(0, [&](annotations::ListAdmin *admin) {
+        // The row's own text stays the page: it is what Text1 shows and 刪除 names.
+        QCOMPARE(admin->List1->item(0)->text(), QStringLiteral("第 12 頁"));
+        QCOMPARE(admin->List1->item(0)->toolTip(), QStringLiteral("獵戶座的腰帶"));
+        QCOMPARE(admin->List1->item(1)->toolTip(), QString());
+        clickRow(admin, 0);
+        QCOMPARE(admin->Text1->text(), QStringLiteral("第 12 頁"));
+        admin->List1->clearSelection();
+        const QImage list = admin->List1->viewport()->grab().toImage();
+        const auto rightHalf = [&](int row) {
+            const QRect r = admin->List1->visualItemRect(admin->List1->item(row));
+            return list.copy(QRect(r.center().x(), r.top(), r.width() / 2, r.height()));
+        };
+        titled = rightHalf(0);
+        untitled = rightHalf(1);
+    });
+    // The title is drawn beside the page; a row without one leaves that room empty.
+    const auto inked = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 200;
+        return n;
+    };
+    QVERIFY2(inked(titled) > 20, qPrintable(QString::number(inked(titled))));
+    QCOMPARE(inked(untitled), 0);
+
+    withManager(1, [&](annotations::ListAdmin *admin) {
+        QCOMPARE(admin->List1->item(0)->text(), QStringLiteral("第 7 頁"));
+        QCOMPARE(admin->List1->item(0)->data(Qt::UserRole + 1).toString(),
+                 QStringLiteral("冬季大三角 天狼星、參宿四、南河三"));
+        QCOMPARE(admin->List1->item(0)->toolTip(),
+                 QStringLiteral("冬季大三角\n天狼星、參宿四、南河三"));
+    });
+}
+
+void TestAnnotations::aDoubleClickTurnsTheBookToTheRowsPage_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<int>("bookFrame"); // double-page mode
+    QTest::addColumn<int>("page"); // single-page mode
+    QTest::newRow("bookmark, far spread") << 0 << false << 17 << 0;
+    QTest::newRow("note, same spread") << 1 << false << 8 << 0;
+    QTest::newRow("bookmark, single page") << 0 << true << 0 << 31;
+    QTest::newRow("note, single page") << 1 << true << 0 << 13;
+}
+
+void TestAnnotations::aDoubleClickTurnsTheBookToTheRowsPage()
+{
+    QFETCH(int, which);
+    QFETCH(bool, single);
+    QFETCH(int, bookFrame);
+    QFETCH(int, page);
+    openAt(8); // pages 12 and 13
+    addBookmarkDirect(4);
+    addBookmarkDirect(31);
+    addNoteDirect(5, QStringLiteral("five"));
+    addNoteDirect(13, QStringLiteral("thirteen"));
+    auto *root = static_cast<book::BookMovie *>(m_flash->player().level(0));
+    if (single) {
+        m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("singleLeft"));
+        m_flash->player().step(4);
+    }
+    bool stillOpen = true;
+    withManager(which, [&](annotations::ListAdmin *admin) {
+        const QRect row = admin->List1->visualItemRect(admin->List1->item(1));
+        // A reader's double click: a click, then the second press.
+        QTest::mouseClick(admin->List1->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(admin->List1->viewport(), Qt::LeftButton, {}, row.center());
+        stillOpen = admin->isVisible();
+    });
     QVERIFY(!stillOpen);
-    QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
+    m_flash->player().step(12);
+    if (single) {
+        QCOMPARE(m_flash->TGetProperty(QStringLiteral("/"), 4), QStringLiteral("2"));
+        QCOMPARE(root->pageSelected(), page);
+        QCOMPARE(get(QStringLiteral("/utility/jump_number.display")), QString::number(page));
+    } else {
+        QCOMPARE(root->allBook()->currentFrame(), bookFrame);
+    }
+    // Nothing was deleted on the way.
+    QCOMPARE(pagesIn(0), QStringList({"4", "31"}));
+    QCOMPARE(pagesIn(1), QStringList({"5", "13"}));
 }
 
 void TestAnnotations::addingANote()
@@ -414,6 +549,11 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                // The question before 全部刪除 is answered, not counted.
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+                    yes->click();
+                    return;
+                }
                 texts << box->text();
                 box->button(QMessageBox::Ok)->click();
             }
