@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QScreen>
 #include <QWindow>
 #include <exception>
@@ -28,6 +29,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
+    QApplication::setDesktopFileName(QStringLiteral(EBOOK_APP_ID));
+    // Every window of the book carries the book's icon, the guide and the help window included.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/ebook.png")));
     // No display name: on X11 it would be appended to every window's title,
     // and each window carries exactly its own.
     shell::loadQtTranslations();

@@ -27,6 +27,7 @@
 #include <QResource>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
@@ -37,6 +38,9 @@
 namespace shell {
 
 namespace {
+
+// How long a window manager may take to carry out a full-screen change.
+constexpr int fullScreenSettleMs = 1000;
 
 void placeTwips(QWidget *w, int left, int top, int width, int height)
 {
@@ -104,12 +108,20 @@ Form1::Form1(QWidget *parent)
 
 void Form1::toggleFullScreen()
 {
-    if (windowState() & Qt::WindowFullScreen) {
-        setWindowState(m_beforeFullScreen);
-        return;
-    }
-    m_beforeFullScreen = windowState() & ~Qt::WindowMinimized;
-    setWindowState(Qt::WindowFullScreen);
+    Qt::WindowStates wanted = Qt::WindowFullScreen;
+    if (windowState() & Qt::WindowFullScreen)
+        wanted = m_beforeFullScreen;
+    else
+        m_beforeFullScreen = windowState() & ~Qt::WindowMinimized;
+    m_stateChanging.start();
+    setWindowState(wanted);
+    // Once the window manager is done, the state asked for holds and the resize rule applies.
+    QTimer::singleShot(fullScreenSettleMs, this, [this, wanted] {
+        m_stateChanging.invalidate();
+        if (windowState() != wanted && !(windowState() & Qt::WindowMinimized))
+            setWindowState(wanted);
+        applyResizeRule();
+    });
 }
 
 void Form1::paintEvent(QPaintEvent *event)
@@ -382,6 +394,9 @@ void Form1::applyResizeRule()
         ShockwaveFlash1->setWidth(int(float(w - w * 0.01)));
         ShockwaveFlash1->setHeight(int(float(h - h * 0.01)));
         asxToolbar1->setHeight(650);
+    } else if (m_stateChanging.isValid()) {
+        // Between full screen and maximised the window manager passes through the normal
+        // state; giving the window its small size then would keep it there.
     } else {
         // The normal window keeps one size: 11520 x 8640 twips outside.
         const QSize frame = frameGeometry().size() - size();

@@ -3,6 +3,7 @@
 #include "bridge/moviecommandhost.h"
 #include "toolbar/toolbarcommandhost.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -168,7 +169,10 @@ private:
     bool m_inResizeRule = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;
+    // F11: the state to come back to, and the time since a change of it was asked for (invalid
+    // once the window manager is done with it).
     Qt::WindowStates m_beforeFullScreen = Qt::WindowMaximized;
+    QElapsedTimer m_stateChanging;
 };
 
 } // namespace shell

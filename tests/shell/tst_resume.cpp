@@ -33,6 +33,7 @@ class TestResume : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void aRestartOpensOntoTheSamePlace_data();
@@ -100,6 +101,12 @@ void TestResume::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     book::registerBookRuntime();
+}
+
+void TestResume::cleanupTestCase()
+{
+    // The place kept here would turn the next test program's book.
+    QDir(movie::LocalStore::defaultDirectory()).removeRecursively();
 }
 
 void TestResume::init()
