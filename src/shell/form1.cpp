@@ -326,11 +326,6 @@ void Form1::load()
     }
 }
 
-QString Form1::readingPlacePath() const
-{
-    return readingPlaceFile().path();
-}
-
 ReadingPlaceFile Form1::readingPlaceFile() const
 {
     return ReadingPlaceFile(ShockwaveFlash1->player().storeDirectory());

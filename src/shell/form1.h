@@ -65,10 +65,8 @@ public:
     void closeFromMenu();
     // Another start of the book asked for this window.
     void bringToFront();
-    // F11: full screen and back to the state before it.
+    // F11: full screen, and back to the state before it.
     void toggleFullScreen();
-    // The file that keeps where the reader left off, beside the book's stores.
-    QString readingPlacePath() const;
 
     // State shared with the other windows.
     bool isDownloadOpen = false;
