@@ -1,6 +1,8 @@
 #include "listadmin.h"
 
 #include "bridge/shockwaveflash.h"
+#include "platform/messagebox.h"
+#include "rowdetail.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,10 @@ ListAdmin::ListAdmin(const Names &names, bridge::ShockwaveFlash &movie, QWidget 
 
     // A click or the arrow keys: Text1 always names the row 刪除 would delete.
     connect(List1, &QListWidget::itemSelectionChanged, this, &ListAdmin::selectionChanged);
+    List1->setItemDelegate(new RowDetail(List1));
+    // A double click is the quick way to the page a row names.
+    connect(List1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { turnToRow(List1->row(item)); });
     connect(Command2, &QPushButton::clicked, this, &ListAdmin::deleteRow);
     connect(Command3, &QPushButton::clicked, this, &ListAdmin::deleteAll);
 }
@@ -36,6 +42,12 @@ void ListAdmin::load()
     for (short n = 0; n < count; ++n) {
         const QString page = movie().GetVariable(m_names.page.arg(n));
         List1->addItem(QStringLiteral("第 ") + page + QStringLiteral(" 頁"));
+        QListWidgetItem *item = List1->item(List1->count() - 1);
+        const QString detail = movie().GetVariable(m_names.detail.arg(n));
+        item->setData(RowDetail::pageRole, page);
+        item->setData(RowDetail::detailRole, detail.simplified());
+        if (!detail.isEmpty())
+            item->setToolTip(detail);
     }
     setRowButtonsEnabled(false);
 }
@@ -82,6 +94,16 @@ void ListAdmin::deleteRow()
     List1->setCurrentRow(-1);
     List1->clearSelection();
     setRowButtonsEnabled(false);
+}
+
+void ListAdmin::turnToRow(int row)
+{
+    const QListWidgetItem *item = List1->item(row);
+    if (!item)
+        return;
+    // The book turns once the manager is out of the way, as a contents link turns it.
+    movie().SetVariable(QStringLiteral("turnToPage"), item->data(RowDetail::pageRole).toString());
+    accept();
 }
 
 void ListAdmin::deleteAll()

@@ -29,6 +29,7 @@ protected:
         QString deleteLabel, deleteAllLabel; // the movie's labels
         int widthTwips, heightTwips;
         QString file, entries; // for the reader: the file, and what it holds
+        QString detail; // the movie's path of what a row holds, beside its page
     };
     ListAdmin(const Names &names, bridge::ShockwaveFlash &movie, QWidget *owner);
     // Fills the list from the movie, in its order.
@@ -45,6 +46,7 @@ private:
     void selectionChanged();
     void deleteRow();
     void deleteAll();
+    void turnToRow(int row);
 
     Names m_names;
 };

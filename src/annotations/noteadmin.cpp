@@ -2,6 +2,7 @@
 
 #include "bridge/shockwaveflash.h"
 #include "notecontent.h"
+#include "rowdetail.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -13,7 +14,7 @@ NoteAdmin::NoteAdmin(bridge::ShockwaveFlash &movie, QWidget *owner)
                  QStringLiteral("現有註解"), QStringLiteral("/EBookNote.counter"),
                  QStringLiteral("/EBookNote/notes:%1.page"), QStringLiteral("deleteNote"),
                  QStringLiteral("deleteAllNote"), 3870, 3015, QStringLiteral("註解檔案"),
-                 QStringLiteral("註解")},
+                 QStringLiteral("註解"), QStringLiteral("/EBookNote/notes:%1.content")},
                 movie, owner)
 {
     move(150, 229); // left 2250, top 3435 twips
@@ -41,6 +42,13 @@ void NoteAdmin::showNote()
     NoteContent viewer(movie(), this);
     viewer.open(short(row));
     viewer.exec();
+    // The row's preview follows an edit.
+    if (QListWidgetItem *item = List1->item(row)) {
+        const QString text
+            = movie().GetVariable(QStringLiteral("/EBookNote/notes:%1.content").arg(row));
+        item->setData(RowDetail::detailRole, text.simplified());
+        item->setToolTip(text);
+    }
 }
 
 } // namespace annotations

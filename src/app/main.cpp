@@ -5,11 +5,13 @@
 #include "shell/fatalerror.h"
 #include "shell/form1.h"
 #include "shell/printtofile.h"
+#include "shell/settings.h"
 #include "shell/singleinstance.h"
 #include "shell/translations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QScreen>
 #include <QWindow>
 #include <exception>
@@ -33,6 +35,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
+    QApplication::setDesktopFileName(QStringLiteral(EBOOK_APP_ID));
+    // Every window of the book carries the book's icon, the guide and the help window included.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/ebook.png")));
     // No display name: on X11 it would be appended to every window's title,
     // and each window carries exactly its own.
     shell::loadQtTranslations();
@@ -46,6 +51,8 @@ int main(int argc, char *argv[])
     shell::SingleInstance instance(QString::fromLatin1(bookconfig::bookId));
     if (!instance.claim())
         return instance.wakeRunning() ? 0 : 1;
+
+    shell::prepareFirstStart();
 
     shell::Form1 form;
     QObject::connect(&instance, &shell::SingleInstance::activationRequested, &form,

@@ -11,6 +11,7 @@
 #include "movie/logging.h"
 #include "movie/player.h"
 #include "pagebox.h"
+#include "readingplace.h"
 #include "singleview.h"
 #include "stageclips.h"
 #include "tabcolumn.h"
@@ -281,6 +282,7 @@ void BookMovie::initialize()
     };
     attachNew<RecMask>(17);
     m_markerLines->attachCursors();
+    attachNew<ReadingPlace>(40, *this);
     for (const char *name : {"printSingle", "stopMove", "recMask", "pen", "eraser"})
         child(QString::fromLatin1(name))->hide();
 

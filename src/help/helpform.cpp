@@ -2,7 +2,9 @@
 
 #include "help/helpfonts.h"
 #include "help/webbrowser.h"
+#include "shell/settings.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -36,6 +38,15 @@ helpForm::helpForm(QWidget *owner)
     helpContent = new WebBrowser(this);
     helpContent->setObjectName(QStringLiteral("helpContent"));
     helpContent->setGeometry(twipsRect(120, 480, 5250, 5895));
+
+    resumeReading = new QCheckBox(QStringLiteral("記住閱讀進度"), this);
+    resumeReading->setObjectName(QStringLiteral("resumeReading"));
+    resumeReading->setFont(mingFont(9.75));
+    resumeReading->setToolTip(QStringLiteral("打開書本時，直接翻到上次讀到的地方"));
+    resumeReading->setGeometry(twipsRect(3990, 150, 1485, 300));
+    resumeReading->setChecked(shell::resumeReadingOn());
+    connect(resumeReading, &QCheckBox::toggled, this,
+            [](bool on) { shell::saveResumeReading(on); });
 
     helpContent->Navigate(pagePath());
 }

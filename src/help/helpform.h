@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 
 namespace help {
@@ -21,6 +22,9 @@ public:
 
     QLabel *Label1 = nullptr;
     WebBrowser *helpContent = nullptr;
+    // Whether opening the book turns to where the reader left off; in the free corner beside
+    // the heading, so the window keeps its size and its other controls their places.
+    QCheckBox *resumeReading = nullptr;
 };
 
 } // namespace help

@@ -482,7 +482,7 @@ bool keepAside(const QString &path, const QString &problem)
 // One read-change-write of the file under its lock. heldUp is when a wait for the lock last ran
 // out; right after that the lock is tried once without waiting.
 RegResult changeHive(const QString &path, const std::function<void(Hive &)> &change,
-                     QElapsedTimer &heldUp)
+                     QElapsedTimer &heldUp, const QList<RegistryHive::Seed> &seeds)
 {
     const bool recently = heldUp.isValid() && heldUp.elapsed() < heldUpMs;
     if (!QFileInfo(path).absoluteDir().mkpath(QStringLiteral("."))) {
@@ -506,6 +506,15 @@ RegResult changeHive(const QString &path, const std::function<void(Hive &)> &cha
     if (loaded.state == LoadState::Broken && !keepAside(path, loaded.problem))
         return RegResult::Error;
 
+    // Only a reader who never had a hive is new; one whose file broke keeps what was chosen.
+    if (loaded.state == LoadState::Missing) {
+        for (const RegistryHive::Seed &seed : seeds) {
+            HiveKey &key = ensureKey(loaded.hive, seed.root, splitPath(seed.subKey));
+            if (!findValue(key, seed.valueName))
+                key.values.append(HiveValue {seed.valueName, foldName(seed.valueName),
+                                             quint32(seed.type), seed.data});
+        }
+    }
     change(loaded.hive);
 
     const QByteArray text = serializeHive(loaded.hive);
@@ -612,7 +621,7 @@ RegResult RegistryHive::createKey(RegRoot root, const QByteArray &subKey, RegKey
         && (parts.isEmpty() || findKey(loaded.hive, root, parts));
     if (!exists) {
         const RegResult written = changeHive(
-            file, [&](Hive &hive) { ensureKey(hive, root, parts); }, m_heldUp);
+            file, [&](Hive &hive) { ensureKey(hive, root, parts); }, m_heldUp, m_seeds);
         if (written != RegResult::Success)
             return written;
     }
@@ -673,7 +682,18 @@ RegResult RegistryHive::setValue(RegKey key, const QByteArray &valueName, RegTyp
             else
                 hiveKey.values.append(stored);
         },
-        m_heldUp);
+        m_heldUp, m_seeds);
+}
+
+RegResult RegistryHive::createIfMissing()
+{
+    const QString file = filePath();
+    const QFileInfo info(file);
+    if (info.exists() || info.isSymLink())
+        return RegResult::Success;
+    // The file is looked at again under the lock: another book may have made it meanwhile.
+    return changeHive(
+        file, [](Hive &) {}, m_heldUp, m_seeds);
 }
 
 RegResult RegistryHive::closeKey(RegKey key)

@@ -25,8 +25,26 @@ namespace platform {
 class RegistryHive : public Registry
 {
 public:
+    // A value that goes into the hive when its file is first created, as a book's installer
+    // would have put it into the registry on Windows.
+    struct Seed
+    {
+        RegRoot root = RegRoot::LocalMachine;
+        QByteArray subKey;
+        QByteArray valueName;
+        RegType type = RegType::RegSz;
+        QByteArray data;
+    };
+
     // An empty path means defaultPath(), looked up again at every call.
     explicit RegistryHive(const QString &path = {});
+
+    // Values written only by the write that creates the file; an existing file, even one
+    // without them, is never seeded.
+    void setSeeds(const QList<Seed> &seeds) { m_seeds = seeds; }
+    // Creates the file with the seeds when there is none yet. Success when the file exists
+    // afterwards, whoever made it.
+    RegResult createIfMissing();
 
     // The per-user file: <generic config folder>/tarquel/registry.hive.
     static QString defaultPath();
@@ -55,6 +73,7 @@ private:
     QString filePath();
 
     QString m_path;
+    QList<Seed> m_seeds;
     QSet<QString> m_tidied;
     QElapsedTimer m_heldUp; // since a wait for the lock ran out
     QHash<RegKey, OpenKey> m_openKeys;

@@ -13,6 +13,7 @@
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
 #include "printcommand.h"
+#include "readingplacefile.h"
 #include "settings.h"
 #include "toolbar/asxtoolbar.h"
 #include "toolbar/toolbarcommands.h"
@@ -24,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QResource>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #ifdef Q_OS_LINUX
@@ -37,6 +40,9 @@
 namespace shell {
 
 namespace {
+
+// How long a window manager may take to carry out a full-screen change.
+constexpr int fullScreenSettleMs = 1000;
 
 void placeTwips(QWidget *w, int left, int top, int width, int height)
 {
@@ -102,6 +108,43 @@ Form1::Form1(QWidget *parent)
             [this] { runUntrapped(&toolbar::ToolbarCommands::leftSingle); });
     connect(rightSingle, &QAction::triggered, this,
             [this] { runUntrapped(&toolbar::ToolbarCommands::rightSingle); });
+
+    // Help from any state of the book, the closed cover included, where the toolbar is hidden.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("helpShortcut"));
+    connect(help, &QShortcut::activated, this, &Form1::showHelpWindow);
+    auto *fullScreen = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    fullScreen->setObjectName(QStringLiteral("fullScreenShortcut"));
+    connect(fullScreen, &QShortcut::activated, this, &Form1::toggleFullScreen);
+}
+
+void Form1::toggleFullScreen()
+{
+    Qt::WindowStates wanted = Qt::WindowFullScreen;
+    if (windowState() & Qt::WindowFullScreen)
+        wanted = m_beforeFullScreen;
+    else
+        m_beforeFullScreen = windowState() & ~Qt::WindowMinimized;
+    m_stateChanging.start();
+    setWindowState(wanted);
+    // Once the window manager is done, the state asked for holds and the resize rule applies.
+    QTimer::singleShot(fullScreenSettleMs, this, [this, wanted] {
+        m_stateChanging.invalidate();
+        if (windowState() != wanted && !(windowState() & Qt::WindowMinimized))
+            setWindowState(wanted);
+        applyResizeRule();
+    });
+}
+
+void Form1::paintEvent(QPaintEvent *event)
+{
+    // The margin the player leaves round itself belongs to the book: its stage colour, so the
+    // window has no light edge.
+    QPainter painter(this);
+    const QColor stage = ShockwaveFlash1->Movie().isEmpty()
+        ? palette().color(QPalette::Window)
+        : ShockwaveFlash1->player().backgroundColor();
+    painter.fillRect(event->rect(), stage);
 }
 
 void Form1::createPageMenus()
@@ -272,6 +315,7 @@ void Form1::load()
 
     // 5. The player loads and starts the book.
     ShockwaveFlash1->setMovie(moviePath);
+    update(); // the margin takes the stage's colour
 
     // 6. No toolbar until the movie asks for it.
     asxToolbar1->hide();
@@ -288,6 +332,33 @@ void Form1::load()
     // The marker lines the reader kept, named to the movie once start-up is
     // over; the movie looks for the name every tenth of a second.
     QTimer::singleShot(0, m_highlights, &Highlights::handOver);
+    // Where the reader left off: the book still opens on its cover and turns there once opened.
+    // Nothing is handed over when there is no place, so the steps above stay the whole start.
+    if (resumeReadingOn()) {
+        const QString place = readingPlaceFile().load();
+        if (!place.isEmpty())
+            ShockwaveFlash1->SetVariable(QStringLiteral("resumePlace"), place);
+    }
+}
+
+ReadingPlaceFile Form1::readingPlaceFile() const
+{
+    return ReadingPlaceFile(ShockwaveFlash1->player().storeDirectory());
+}
+
+void Form1::rememberReadingPlace()
+{
+    if (!resumeReadingOn())
+        return;
+    QString place;
+    try {
+        place = ShockwaveFlash1->GetVariable(QStringLiteral("readingPlace"));
+    } catch (const platform::ControlError &) {
+        return; // a movie that keeps no place
+    }
+    // A book never opened in this run leaves the place from before.
+    if (!place.isEmpty())
+        readingPlaceFile().save(place);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
@@ -333,6 +404,9 @@ void Form1::applyResizeRule()
         ShockwaveFlash1->setWidth(int(float(w - w * 0.01)));
         ShockwaveFlash1->setHeight(int(float(h - h * 0.01)));
         asxToolbar1->setHeight(650);
+    } else if (m_stateChanging.isValid()) {
+        // Between full screen and maximised the window manager passes through the normal
+        // state; giving the window its small size then would keep it there.
     } else {
         // The normal window keeps one size: 11520 x 8640 twips outside.
         const QSize frame = frameGeometry().size() - size();
@@ -358,6 +432,7 @@ bool Form1::queryClose()
     // Without the right to write, the close goes on all the same.
     writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("soundOn"),
                    sound);
+    rememberReadingPlace();
     return true;
 }
 

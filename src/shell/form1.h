@@ -3,6 +3,7 @@
 #include "bridge/moviecommandhost.h"
 #include "toolbar/toolbarcommandhost.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,7 @@ namespace shell {
 class Form2;
 class Highlights;
 class MovieWindowHook;
+class ReadingPlaceFile;
 
 // The main window: plays the book full-window with the toolbar over it,
 // and carries the state the other windows share. It serves the movie's
@@ -64,6 +66,8 @@ public:
     void closeFromMenu();
     // Another start of the book asked for this window.
     void bringToFront();
+    // F11: full screen, and back to the state before it.
+    void toggleFullScreen();
 
     // State shared with the other windows.
     bool isDownloadOpen = false;
@@ -139,6 +143,7 @@ public:
     virtual void openPopup(QMenu *menu);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -146,6 +151,8 @@ protected:
 
 private:
     void applyResizeRule();
+    ReadingPlaceFile readingPlaceFile() const;
+    void rememberReadingPlace();
     void writeMovieFile(const QString &path);
     bool queryClose();
     void unload();
@@ -165,6 +172,10 @@ private:
     bool m_inResizeRule = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;
+    // F11: the state to come back to, and the time since a change of it was asked for (invalid
+    // once the window manager is done with it).
+    Qt::WindowStates m_beforeFullScreen = Qt::WindowMaximized;
+    QElapsedTimer m_stateChanging;
 };
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "bookconfig.h"
+#include "platform/registryhive.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -74,10 +75,36 @@ QString writeRegString(platform::RegRoot root, const QString &keyPath, const QSt
                                                                   : QStringLiteral("none");
 }
 
+void prepareFirstStart()
+{
+    // The Windows registry is filled by the installer; only the hive has to be seeded.
+    auto *hive = dynamic_cast<platform::RegistryHive *>(&platform::registry());
+    if (!hive)
+        return;
+    hive->setSeeds({
+        {platform::RegRoot::LocalMachine, toCodePage(bookKeyPath()), "showHelp",
+         platform::RegType::RegSz, QByteArray("1", 2)},
+    });
+    hive->createIfMissing();
+}
+
 void saveShowHelp(const QString &data)
 {
     writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("showHelp"),
                    data);
+}
+
+bool resumeReadingOn()
+{
+    return readRegString(platform::RegRoot::LocalMachine, bookKeyPath(),
+                         QStringLiteral("resumeReading"))
+        != QLatin1String("0");
+}
+
+void saveResumeReading(bool on)
+{
+    writeRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("resumeReading"),
+                   on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace shell

@@ -19,7 +19,16 @@ QString readRegString(platform::RegRoot root, const QString &keyPath, const QStr
 QString writeRegString(platform::RegRoot root, const QString &keyPath, const QString &valueName,
                        const QString &data);
 
+// On a first start, where the settings are a per-user hive that does not exist yet, creates it
+// with what the book's installer writes on Windows, so a new reader is shown the guide.
+void prepareFirstStart();
+
 // The guide window's preference: the value "showHelp" of the book key.
 void saveShowHelp(const QString &data);
+
+// Whether opening the book turns to where the reader left off: the value "resumeReading" of
+// the book key, set in the help window. Only "0" turns it off, so a missing value means on.
+bool resumeReadingOn();
+void saveResumeReading(bool on);
 
 } // namespace shell

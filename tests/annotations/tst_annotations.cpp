@@ -20,6 +20,8 @@
 
 using annotations::AnnotationCommands;
 
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
 class TestAnnotations : public QObject
 {
     Q_OBJECT
@@ -33,7 +35,11 @@ private slots:
     void sidesWithoutAPageOpenNothing();
     void twentyBookmarksAreTheLimit();
     void theBookmarkManagerDeletesTheRowItShows();
+    void deleteAllClosesTheManager_data();
     void deleteAllClosesTheManager();
+    void rowsShowWhatTheyHold();
+    void aDoubleClickTurnsTheBookToTheRowsPage_data();
+    void aDoubleClickTurnsTheBookToTheRowsPage();
     void addingANote();
     void theViewerShowsAndEditsThatSameNote();
     void theManagerShowsNotesInItsOwnViewer();
@@ -269,19 +275,133 @@ void TestAnnotations::theBookmarkManagerDeletesTheRowItShows()
     QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
 }
 
+void TestAnnotations::deleteAllClosesTheManager_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("bookmarks") << 0;
+    QTest::newRow("notes") << 1;
+}
+
 void TestAnnotations::deleteAllClosesTheManager()
 {
-    addBookmarkDirect(4);
-    addBookmarkDirect(9);
+    QFETCH(int, which);
+    for (int page : {4, 9}) {
+        addBookmarkDirect(page);
+        addNoteDirect(page, QStringLiteral("n%1").arg(page));
+    }
     bool stillOpen = true;
-    runWithModal([&] { m_commands->bookmarkAdmin(); },
+    testing::SeenBox seen;
+    runWithModal([&] { which == 0 ? m_commands->bookmarkAdmin() : m_commands->noteAdmin(); },
                  [&](QWidget *w) {
-                     auto *admin = static_cast<annotations::BookmarkAdmin *>(w);
+                     auto *admin = static_cast<annotations::ListAdmin *>(w);
+                     // A question here would be answered, and seen.
+                     testing::answerBox(&seen, QMessageBox::Yes);
                      admin->Command3->click();
                      stillOpen = admin->isVisible();
+                     admin->close();
                  });
+    // No question: the list is gone and the manager closed at once.
+    QVERIFY(!seen.seen);
     QVERIFY(!stillOpen);
-    QCOMPARE(get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
+    QCOMPARE(pagesIn(which), QStringList());
+    QCOMPARE(pagesIn(1 - which), QStringList({"4", "9"}));
+}
+
+void TestAnnotations::rowsShowWhatTheyHold()
+{
+    m_flash->SetVariable(QStringLiteral("inputPage"), QStringLiteral("12"));
+    m_flash->SetVariable(QStringLiteral("inputContent"), QStringLiteral("獵戶座的腰帶"));
+    m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
+    m_flash->SetVariable(QStringLiteral("inputPage"), QStringLiteral("30"));
+    m_flash->SetVariable(QStringLiteral("inputContent"), QString());
+    m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
+    addNoteDirect(7, QStringLiteral("冬季大三角\n天狼星、參宿四、南河三"));
+
+    QImage titled, untitled;
+    withManager(0, [&](annotations::ListAdmin *admin) {
+        // The row's own text stays the page: it is what Text1 shows and 刪除 names.
+        QCOMPARE(admin->List1->item(0)->text(), QStringLiteral("第 12 頁"));
+        QCOMPARE(admin->List1->item(0)->toolTip(), QStringLiteral("獵戶座的腰帶"));
+        QCOMPARE(admin->List1->item(1)->toolTip(), QString());
+        clickRow(admin, 0);
+        QCOMPARE(admin->Text1->text(), QStringLiteral("第 12 頁"));
+        admin->List1->clearSelection();
+        const QImage list = admin->List1->viewport()->grab().toImage();
+        const auto rightHalf = [&](int row) {
+            const QRect r = admin->List1->visualItemRect(admin->List1->item(row));
+            return list.copy(QRect(r.center().x(), r.top(), r.width() / 2, r.height()));
+        };
+        titled = rightHalf(0);
+        untitled = rightHalf(1);
+    });
+    // The title is drawn beside the page; a row without one leaves that room empty.
+    const auto inked = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 200;
+        return n;
+    };
+    QVERIFY2(inked(titled) > 20, qPrintable(QString::number(inked(titled))));
+    QCOMPARE(inked(untitled), 0);
+
+    withManager(1, [&](annotations::ListAdmin *admin) {
+        QCOMPARE(admin->List1->item(0)->text(), QStringLiteral("第 7 頁"));
+        QCOMPARE(admin->List1->item(0)->data(Qt::UserRole + 1).toString(),
+                 QStringLiteral("冬季大三角 天狼星、參宿四、南河三"));
+        QCOMPARE(admin->List1->item(0)->toolTip(),
+                 QStringLiteral("冬季大三角\n天狼星、參宿四、南河三"));
+    });
+}
+
+void TestAnnotations::aDoubleClickTurnsTheBookToTheRowsPage_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<int>("bookFrame"); // double-page mode
+    QTest::addColumn<int>("page"); // single-page mode
+    QTest::newRow("bookmark, far spread") << 0 << false << 17 << 0;
+    QTest::newRow("note, same spread") << 1 << false << 8 << 0;
+    QTest::newRow("bookmark, single page") << 0 << true << 0 << 31;
+    QTest::newRow("note, single page") << 1 << true << 0 << 13;
+}
+
+void TestAnnotations::aDoubleClickTurnsTheBookToTheRowsPage()
+{
+    QFETCH(int, which);
+    QFETCH(bool, single);
+    QFETCH(int, bookFrame);
+    QFETCH(int, page);
+    openAt(8); // pages 12 and 13
+    addBookmarkDirect(4);
+    addBookmarkDirect(31);
+    addNoteDirect(5, QStringLiteral("five"));
+    addNoteDirect(13, QStringLiteral("thirteen"));
+    auto *root = static_cast<book::BookMovie *>(m_flash->player().level(0));
+    if (single) {
+        m_flash->TCallLabel(QStringLiteral("/"), QStringLiteral("singleLeft"));
+        m_flash->player().step(4);
+    }
+    bool stillOpen = true;
+    withManager(which, [&](annotations::ListAdmin *admin) {
+        const QRect row = admin->List1->visualItemRect(admin->List1->item(1));
+        // A reader's double click: a click, then the second press.
+        QTest::mouseClick(admin->List1->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(admin->List1->viewport(), Qt::LeftButton, {}, row.center());
+        stillOpen = admin->isVisible();
+    });
+    QVERIFY(!stillOpen);
+    m_flash->player().step(12);
+    if (single) {
+        QCOMPARE(m_flash->TGetProperty(QStringLiteral("/"), 4), QStringLiteral("2"));
+        QCOMPARE(root->pageSelected(), page);
+        QCOMPARE(get(QStringLiteral("/utility/jump_number.display")), QString::number(page));
+    } else {
+        QCOMPARE(root->allBook()->currentFrame(), bookFrame);
+    }
+    // Nothing was deleted on the way.
+    QCOMPARE(pagesIn(0), QStringList({"4", "31"}));
+    QCOMPARE(pagesIn(1), QStringList({"5", "13"}));
 }
 
 void TestAnnotations::addingANote()
@@ -414,6 +534,11 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                // The question before 全部刪除 is answered, not counted.
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+                    yes->click();
+                    return;
+                }
                 texts << box->text();
                 box->button(QMessageBox::Ok)->click();
             }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens the book under Xvfb with openbox and checks what a reader sees:
-# the movie written to TEMP (over a stale longer file), a maximised window
+# the guide on a first start, the movie written to TEMP (over a stale longer file), a maximised window
 # titled with the book's name showing its cover, the toolbar after the cover
 # opens, the right-click menu, the about box under its own title and back
 # from minimised, a second start handing over to the open book, the normal
@@ -53,6 +53,20 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled 星河札記"
+
+# A new reader: the settings are created as the installer would leave them, and the guide opens.
+guide=""
+for _ in $(seq 50); do
+    guide=$(xdotool search --onlyvisible --name '^基礎操作說明$' 2>/dev/null | head -1 || true)
+    [ -n "$guide" ] && break
+    sleep 0.1
+done
+[ -n "$guide" ] || fail "no guide on the first start"
+grep -q '"showHelp" = REG_SZ 31 00' "$XDG_CONFIG_HOME/tarquel/registry.hive" || fail "the new hive holds no showHelp 1"
+xdotool windowactivate --sync "$guide" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 30); do xdotool search --onlyvisible --name '^基礎操作說明$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^基礎操作說明$' >/dev/null 2>&1 && fail "the guide did not close"
 sleep 1
 cmp -s "$movie" "$work/B19980712007" || fail "the movie file differs from the embedded movie"
 

@@ -584,6 +584,58 @@ private slots:
             QVERIFY2(dir.exists(QString::fromLatin1(file.name)) != file.removed, file.name);
     }
 
+    void seedsGoOnlyIntoTheHiveItCreates_data()
+    {
+        QTest::addColumn<QByteArray>("existing"); // null: there is no file yet
+        QTest::addColumn<QByteArray>("firstWrite"); // null: the start creates the hive
+        QTest::addColumn<QByteArray>("showHelp"); // null: not there
+        const QByteArray other
+            = raw("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"v\" = REG_SZ 31 00\n");
+        QTest::newRow("first start") << QByteArray() << QByteArray() << raw("1\0");
+        QTest::newRow("created by a write") << QByteArray() << raw("soundOn") << raw("1\0");
+        QTest::newRow("created by the reader's own choice")
+            << QByteArray() << raw("showHelp") << raw("0\0");
+        QTest::newRow("hive of another book") << other << QByteArray() << QByteArray();
+        QTest::newRow("hive of another book, written") << other << raw("soundOn") << QByteArray();
+        QTest::newRow("broken hive") << raw("junk") << raw("soundOn") << QByteArray();
+    }
+
+    void seedsGoOnlyIntoTheHiveItCreates()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(QByteArray, firstWrite);
+        QFETCH(QByteArray, showHelp);
+        if (!existing.isNull()) {
+            QDir().mkpath(QFileInfo(m_path).path());
+            writeFile(m_path, existing);
+        }
+        if (existing == "junk")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be parsed.*kept as"));
+        RegistryHive hive(m_path);
+        hive.setSeeds({{RegRoot::LocalMachine, bookKey, "showHelp", RegType::RegSz, raw("1\0")}});
+        if (firstWrite.isNull())
+            QCOMPARE(hive.createIfMissing(), RegResult::Success);
+        else
+            QCOMPARE(
+                put(hive, RegRoot::LocalMachine, bookKey, firstWrite, RegType::RegSz, raw("0\0")),
+                RegResult::Success);
+        if (firstWrite.isNull() && !existing.isNull())
+            QCOMPARE(fileBytes(m_path), existing); // looked at, never rewritten
+
+        const Stored stored = get(hive, RegRoot::LocalMachine, bookKey, "showHelp");
+        QCOMPARE(stored.result == RegResult::Success, !showHelp.isNull());
+        QCOMPARE(stored.data, showHelp);
+
+        // The next start finds the hive and leaves what the reader chose.
+        QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "showHelp", RegType::RegSz, raw("-2\0")),
+                 RegResult::Success);
+        RegistryHive nextStart(m_path);
+        nextStart.setSeeds(
+            {{RegRoot::LocalMachine, bookKey, "showHelp", RegType::RegSz, raw("1\0")}});
+        QCOMPARE(nextStart.createIfMissing(), RegResult::Success);
+        QCOMPARE(get(nextStart, RegRoot::LocalMachine, bookKey, "showHelp").data, raw("-2\0"));
+    }
+
     void processRegistry()
     {
         const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

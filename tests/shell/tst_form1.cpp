@@ -1,6 +1,7 @@
 #include "bookconfig.h"
 #include "bridge/shockwaveflash.h"
 #include "common/modal.h"
+#include "help/helpform.h"
 #include "movie/player.h"
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
@@ -81,6 +82,9 @@ private slots:
     void normalWindowKeepsItsOneSize();
     void maximisedWindowSizesThePlayerToNinetyNinePercent();
     void minimisingChangesNothing();
+    void theMarginShowsTheStageColour();
+    void f1OpensHelpOnTheClosedBook();
+    void f11GoesFullScreenAndBack();
     void closeAnsweredNoKeepsTheWindowAndWritesNothing();
     void closeAnsweredYesStoresTheMoviesSound_data();
     void closeAnsweredYesStoresTheMoviesSound();
@@ -317,6 +321,49 @@ void TestForm1::minimisingChangesNothing()
     QCoreApplication::processEvents();
     QCOMPARE(m_form->ShockwaveFlash1->size(), player);
     QCOMPARE(m_form->asxToolbar1->size(), bar);
+}
+
+void TestForm1::theMarginShowsTheStageColour()
+{
+    m_form->load();
+    m_form->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(m_form->isMaximized());
+    const QImage shot = m_form->grab().toImage();
+    const QRect player = m_form->ShockwaveFlash1->geometry();
+    QVERIFY(player.right() < shot.width() - 2 && player.bottom() < shot.height() - 2);
+    // The probe's stage is #202020; right and bottom strips and their corner.
+    for (const QPoint at :
+         {QPoint(shot.width() - 1, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 1),
+          QPoint(shot.width() - 1, shot.height() - 1)})
+        QCOMPARE(shot.pixelColor(at).name(), QStringLiteral("#202020"));
+}
+
+void TestForm1::f1OpensHelpOnTheClosedBook()
+{
+    m_form->load();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(m_form->asxToolbar1->isHidden()); // no Help button to press
+    QVERIFY(!m_form->helpWindow());
+    QTest::keyClick(m_form->ShockwaveFlash1, Qt::Key_F1);
+    QVERIFY(m_form->helpWindow());
+    QTRY_VERIFY(m_form->helpWindow()->isVisible());
+    QCOMPARE(m_form->helpWindow()->parentWidget(), m_form.get());
+}
+
+void TestForm1::f11GoesFullScreenAndBack()
+{
+    m_form->load();
+    m_form->showMaximized();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::keyClick(m_form->ShockwaveFlash1, Qt::Key_F11);
+    QTRY_VERIFY(m_form->windowState() & Qt::WindowFullScreen);
+    // Full screen sizes the player as maximised does.
+    QTRY_COMPARE(m_form->ShockwaveFlash1->Width(),
+                 int(float(m_form->frameGeometry().width() * 15 * 0.99)));
+    QTest::keyClick(m_form->ShockwaveFlash1, Qt::Key_F11);
+    QTRY_COMPARE(m_form->windowState(), Qt::WindowMaximized);
 }
 
 void TestForm1::closeAnsweredNoKeepsTheWindowAndWritesNothing()

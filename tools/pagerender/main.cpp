@@ -11,6 +11,7 @@
 #include "bookstyle.h"
 #include "coverpainter.h"
 #include "figurepainter.h"
+#include "iconpainter.h"
 #include "moviewriter.h"
 #include "pagecomposer.h"
 #include "pagepainter.h"
@@ -78,8 +79,11 @@ int main(int argc, char *argv[])
                                          QStringLiteral("50"));
     const QCommandLineOption reportOption(QStringLiteral("report"),
                                           QStringLiteral("Print how full each page is."));
+    const QCommandLineOption iconOption(QStringLiteral("icon"),
+                                        QStringLiteral("Also write the program's icon (PNG)."),
+                                        QStringLiteral("file"));
     parser.addOptions(
-        {sourceOption, outputOption, idOption, titleOption, pagesOption, reportOption});
+        {sourceOption, outputOption, idOption, titleOption, pagesOption, reportOption, iconOption});
     parser.process(app);
 
     for (const QCommandLineOption &required : {sourceOption, outputOption, idOption, titleOption}) {
@@ -159,7 +163,11 @@ int main(int argc, char *argv[])
         });
     }
     jobs.append([&] {
-        saveImage(CoverPainter::front(coverText), MovieWriter::frontCoverPath(), "JPEG", 90);
+        const QImage front = CoverPainter::front(coverText);
+        saveImage(front, MovieWriter::frontCoverPath(), "JPEG", 90);
+        if (parser.isSet(iconOption)
+            && !IconPainter::paint(front, 256).save(parser.value(iconOption), "PNG"))
+            report(QStringLiteral("cannot write %1").arg(parser.value(iconOption)));
     });
     jobs.append([&] {
         QString problem;
