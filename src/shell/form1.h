@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/downloadhost.h"
 #include "bridge/moviecommandhost.h"
 #include "toolbar/toolbarcommandhost.h"
 
@@ -27,6 +28,12 @@ class ToolbarCommands;
 namespace annotations {
 class AnnotationCommands;
 }
+namespace audio {
+class SoundDownload;
+}
+namespace platform {
+class Inet;
+}
 
 namespace shell {
 
@@ -40,6 +47,7 @@ class Form1
     : public QWidget
     , public bridge::MovieCommandHost
     , public toolbar::ToolbarCommandHost
+    , public audio::DownloadHost
 {
     Q_OBJECT
 public:
@@ -64,14 +72,10 @@ public:
     // Another start of the book asked for this window.
     void bringToFront();
 
-    // State shared with the other windows.
-    bool isDownloadOpen = false;
+    // State shared with the other windows; the download's own is in
+    // audio::DownloadHost.
     bool isPlaying = false;
     bool isAnimation = true;
-    bool endDownload = false;
-    bool isStartDownload = false;
-    QString chapterPath;
-    QString chapterTemp;
 
     // Controls.
     toolbar::AsxToolbar *asxToolbar1 = nullptr;
@@ -79,6 +83,7 @@ public:
     QMenu *Tarquel = nullptr;
     QAction *About = nullptr;
     QAction *close_ = nullptr; // the menu item "close"
+    platform::Inet *Inet1 = nullptr;
 
     // Popup menus of the toolbar's page buttons.
     QMenu *singlePages = nullptr;
@@ -125,6 +130,14 @@ public:
     void quit() override;
     void fatal(const QString &what) override;
     void viewNote(const QString &index) override;
+    void loadSound(const QString &chapter) override;
+
+    // The sound download.
+    void DownloadFile(const QString &strSrcHTTPFile, const QString &strDestSaveFile, short kind);
+    audio::SoundDownload *soundDownload() const { return m_sound; }
+    void showMainToolbar() override;
+    // The player window's start sequence on a chapter's sound file.
+    void startPlayer(const QString &path) override;
 
     // Host of the toolbar's commands.
     void popupMenu(toolbar::PageMenu menu) override;
@@ -149,6 +162,7 @@ private:
     void runUntrapped(void (toolbar::ToolbarCommands::*command)());
     void holdPlayerFill();
     void fillPlayerNow();
+    qint32 GetHTTPFileSize(const QString &url);
 
     MovieWindowHook *m_hook = nullptr;
     QPointer<Form2> m_about;
@@ -157,6 +171,7 @@ private:
     bridge::MovieCommandDispatcher *m_dispatcher = nullptr;
     toolbar::ToolbarCommands *m_toolbarCommands = nullptr;
     std::unique_ptr<annotations::AnnotationCommands> m_annotations;
+    audio::SoundDownload *m_sound = nullptr;
     bool m_inResizeRule = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;
