@@ -31,6 +31,13 @@ public:
     }
 };
 
+bool isRedirect(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
+        && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+}
+
 bool isWebScheme(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -114,10 +121,17 @@ void Inet::Execute(const QString &url, const QString &operation)
         }
     }
 
+    m_redirects = 0;
+    m_executing = true;
+    startRequest(target);
+}
+
+void Inet::startRequest(const QUrl &target)
+{
     QNetworkRequest request(target);
+    // Redirects are followed here, where their number and scheme are checked.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maximumRedirects);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     // The bytes as stored on the server: their count is what the size says.
@@ -125,7 +139,6 @@ void Inet::Execute(const QString &url, const QString &operation)
 
     QNetworkReply *reply = m_get ? m_manager->get(request) : m_manager->head(request);
     m_reply = reply;
-    m_executing = true;
     if (m_get)
         reply->setReadBufferSize(256 * 1024);
 
@@ -139,13 +152,6 @@ void Inet::Execute(const QString &url, const QString &operation)
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, &Inet::activity);
     connect(reply, &QNetworkReply::downloadProgress, this, &Inet::activity);
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &to) {
-        activity();
-        if (isWebScheme(to))
-            emit reply->redirectAllowed();
-        else
-            abortWith(QStringLiteral("Redirected to %1").arg(to.toString()));
-    });
     connect(reply, &QNetworkReply::readyRead, this, &Inet::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &Inet::onFinished);
     m_idle->start(m_timeout);
@@ -169,10 +175,16 @@ void Inet::onReadyRead()
         return;
     }
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (isRedirect(m_reply)) {
+        m_reply->readAll();
+        return;
+    }
     if (status < 200 || status > 299) {
         // An error page is never taken for the file.
         m_status = status;
-        abortWith(QStringLiteral("The server answered %1.").arg(status));
+        if (m_failure.isEmpty())
+            m_failure = QStringLiteral("The server answered %1.").arg(status);
+        m_reply->readAll(); // read away, never kept
         return;
     }
     char buffer[64 * 1024];
@@ -216,6 +228,22 @@ void Inet::onFinished()
         m_status = status;
     m_headers = reply->rawHeaderPairs();
     const QNetworkReply::NetworkError error = reply->error();
+    if (m_failure.isEmpty() && isRedirect(reply)) {
+        const QUrl to = reply->url().resolved(
+            reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        if (++m_redirects > maximumRedirects)
+            m_failure = QStringLiteral("Too many redirects.");
+        else if (!isWebScheme(to))
+            m_failure = QStringLiteral("Redirected to %1").arg(to.toString());
+        if (m_failure.isEmpty()) {
+            if (m_spool) {
+                m_spool->resize(0);
+                m_spool->seek(0);
+            }
+            startRequest(to);
+            return;
+        }
+    }
 
     bool ok;
     if (!m_failure.isEmpty())

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <deque>
 #include <memory>
 
@@ -82,6 +83,7 @@ signals:
     void StateChanged(short state);
 
 private:
+    void startRequest(const QUrl &target);
     void post(State state);
     void deliverNext();
     void activity();
@@ -104,6 +106,7 @@ private:
     std::deque<Pending> m_pending;
     quint64 m_request = 0;
     int m_timeout = defaultTimeout;
+    int m_redirects = 0;
     bool m_executing = false;
     bool m_get = false;
     bool m_connected = false;
