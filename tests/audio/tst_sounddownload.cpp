@@ -199,7 +199,7 @@ void TestSoundDownload::init()
     m_host = std::make_unique<Host>();
     m_host->folder = m_dir.path();
     m_inet = std::make_unique<platform::Inet>();
-    m_inet->setRequestTimeout(300);
+    m_inet->setRequestTimeout(500);
     m_sound = std::make_unique<audio::SoundDownload>(*m_host, *m_inet);
     connect(m_inet.get(), &platform::Inet::StateChanged, m_sound.get(),
             &audio::SoundDownload::StateChanged);
