@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -298,6 +299,9 @@ void SoundDownload::completion()
     qint64 count = 0;
     qint64 written = 0;
     int shown = 0;
+    int onScreen = -1;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (;;) {
         QByteArray chunk;
         try {
@@ -307,8 +311,10 @@ void SoundDownload::completion()
         }
         count += chunk.size();
         shown = percentage(count, size);
-        if (window && !window->isUnloaded())
+        if (shown != onScreen && window && !window->isUnloaded()) {
             window->setPercentage(shown);
+            onScreen = shown;
+        }
         if (open && !chunk.isEmpty()) {
             const qint64 n = file.write(chunk);
             if (n > 0)
@@ -316,10 +322,15 @@ void SoundDownload::completion()
         }
         if (chunk.isEmpty())
             break;
-        // The reader can cancel here.
-        QCoreApplication::processEvents();
-        if (!alive)
-            return;
+        // The reader can cancel here. A few milliseconds apart are as live
+        // for the reader as after every piece, and a fast server is not held
+        // up by a thousand idle passes per megabyte.
+        if (sinceEvents.elapsed() >= 4) {
+            QCoreApplication::processEvents();
+            if (!alive)
+                return;
+            sinceEvents.restart();
+        }
     }
     const bool whole = open && file.flush() && file.error() == QFileDevice::NoError;
     file.close();
