@@ -16,8 +16,10 @@
 #include <QLocale>
 #include <QUrl>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <vector>
 
 namespace audio {
 
@@ -59,6 +61,8 @@ bool isOnThisMachine(const QString &url)
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
         || QHostAddress(host).isLoopback();
 }
+
+constexpr qsizetype writeBlock = 1 << 20;
 
 QString bookId()
 {
@@ -295,9 +299,20 @@ void SoundDownload::completion()
     guarded([&] { window = ensureWindow(); });
 
     QFile file(destination);
-    const bool open = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool open = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     qint64 count = 0;
     qint64 written = 0;
+    // The pieces go to the file a megabyte at a time.
+    std::vector<char> pending(writeBlock);
+    qsizetype filled = 0;
+    const auto writePending = [&] {
+        if (filled == 0)
+            return;
+        const qint64 n = file.write(pending.data(), filled);
+        if (n > 0)
+            written += n;
+        filled = 0;
+    };
     int shown = 0;
     int onScreen = -1;
     QElapsedTimer sinceEvents;
@@ -316,9 +331,10 @@ void SoundDownload::completion()
             onScreen = shown;
         }
         if (open && !chunk.isEmpty()) {
-            const qint64 n = file.write(chunk);
-            if (n > 0)
-                written += n;
+            if (filled + chunk.size() > writeBlock)
+                writePending();
+            std::memcpy(pending.data() + filled, chunk.constData(), size_t(chunk.size()));
+            filled += chunk.size();
         }
         if (chunk.isEmpty())
             break;
@@ -332,6 +348,8 @@ void SoundDownload::completion()
             sinceEvents.restart();
         }
     }
+    if (open)
+        writePending();
     const bool whole = open && file.flush() && file.error() == QFileDevice::NoError;
     file.close();
 

@@ -11,10 +11,13 @@
 #include <QNetworkRequest>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+
+constexpr qint64 readBlock = 1 << 20;
 
 // The proxy comes from the environment (http_proxy, https_proxy, no_proxy);
 // a server on this machine is always reached directly.
@@ -291,9 +294,20 @@ QByteArray Inet::GetChunk(int size, DataType type)
     Q_UNUSED(type); // the bytes are the same either way
     if (!m_bodyReady || !m_spool || size <= 0)
         return {};
-    QByteArray chunk = m_spool->read(size);
-    if (chunk.isEmpty())
-        dropSpool(); // read to the end, or failed: nothing more to give
+    // The spool is read a megabyte at a time and handed out in pieces.
+    if (m_readOffset >= m_readBuffer.size()) {
+        m_readBuffer.resize(readBlock);
+        const qint64 n = m_spool->read(m_readBuffer.data(), readBlock);
+        m_readBuffer.resize(n > 0 ? n : 0);
+        m_readOffset = 0;
+        if (n <= 0) {
+            dropSpool(); // read to the end, or failed: nothing more to give
+            return {};
+        }
+    }
+    const qsizetype n = std::min<qsizetype>(size, m_readBuffer.size() - m_readOffset);
+    QByteArray chunk(m_readBuffer.constData() + m_readOffset, n);
+    m_readOffset += n;
     return chunk;
 }
 
@@ -319,6 +333,8 @@ void Inet::dropReply()
 void Inet::dropSpool()
 {
     m_bodyReady = false;
+    m_readBuffer = QByteArray();
+    m_readOffset = 0;
     m_spool.reset();
 }
 

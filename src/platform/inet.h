@@ -103,6 +103,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer *m_idle = nullptr;
     std::unique_ptr<QTemporaryFile> m_spool;
+    QByteArray m_readBuffer;
+    qsizetype m_readOffset = 0;
     std::deque<Pending> m_pending;
     quint64 m_request = 0;
     int m_timeout = defaultTimeout;
