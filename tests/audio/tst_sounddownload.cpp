@@ -141,6 +141,7 @@ private slots:
     void badServersLeaveNoFile_data();
     void badServersLeaveNoFile();
     void fiveRedirectsAreFollowed();
+    void theProxyComesFromTheEnvironment();
     void cancelOrCloseMidBodyStopsTheTransfer_data();
     void cancelOrCloseMidBodyStopsTheTransfer();
     void aSecondRequestDuringTheSizeIsTurnedAway_data();
@@ -217,6 +218,7 @@ void TestSoundDownload::cleanup()
     m_host.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qunsetenv("EBOOK_DOWNLOAD_BASE");
+    qunsetenv("http_proxy");
 }
 
 void TestSoundDownload::aMissingFileIsFetchedShownAndPlayed()
@@ -502,6 +504,26 @@ void TestSoundDownload::fiveRedirectsAreFollowed()
     QTRY_COMPARE(m_host->played, QStringList {finalOf("2")});
     QCOMPARE(readAll(finalOf("2")), body);
     QCOMPARE(server.requests.size(), 12);
+}
+
+void TestSoundDownload::theProxyComesFromTheEnvironment()
+{
+    const QByteArray body = pattern(4000);
+    HttpServer proxy([&](const QByteArray &, const QByteArray &) {
+        HttpAnswer a;
+        a.body = body;
+        return a;
+    });
+    qputenv("EBOOK_DOWNLOAD_BASE", "http://download.example.invalid/ebook/");
+    qputenv("http_proxy", proxy.base().toLatin1());
+    m_sound->loadSound(QStringLiteral("1"));
+    QTRY_COMPARE(m_host->played, QStringList {finalOf("1")});
+    qunsetenv("http_proxy");
+    const QString url = QStringLiteral("http://download.example.invalid/ebook") + path("1");
+    QCOMPARE(proxy.requests,
+             (QStringList {QStringLiteral("HEAD ") + url, QStringLiteral("GET ") + url}));
+    QCOMPARE(readAll(finalOf("1")), body);
+    QCOMPARE(m_host->connectionTests, 1); // a server elsewhere: asked first
 }
 
 void TestSoundDownload::cancelOrCloseMidBodyStopsTheTransfer_data()
