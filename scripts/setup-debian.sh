@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth openbox xdotool imagemagick x11-utils
     gstreamer1.0-plugins-base
+    curl python3 # bench/download.sh: the server and the client to compare with
 )
 
 missing=()
