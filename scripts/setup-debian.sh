@@ -13,6 +13,7 @@ packages=(
     gstreamer1.0-plugins-base
     clang libclang-rt-14-dev
     poppler-utils time
+    curl python3 # bench/download.sh: the server and the client to compare with
 )
 
 missing=()

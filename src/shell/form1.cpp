@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "annotations/annotationcommands.h"
+#include "audio/sounddownload.h"
 #include "bookconfig.h"
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
@@ -11,6 +12,7 @@
 #include "highlights.h"
 #include "moviewindowhook.h"
 #include "platform/controlerror.h"
+#include "platform/inet.h"
 #include "platform/messagebox.h"
 #include "printcommand.h"
 #include "readingplacefile.h"
@@ -95,6 +97,10 @@ Form1::Form1(QWidget *parent)
     m_highlights = new Highlights(*this, QString::fromUtf8(bookconfig::bookId), this);
     m_highlights->addTo(Tarquel);
     addAction(m_highlights->action());
+    Inet1 = new platform::Inet(this);
+    Inet1->setObjectName(QStringLiteral("Inet1"));
+    m_sound = new audio::SoundDownload(*this, *Inet1, this);
+    connect(Inet1, &platform::Inet::StateChanged, m_sound, &audio::SoundDownload::StateChanged);
 
     createPageMenus();
 
@@ -203,6 +209,32 @@ void Form1::createPageMenus()
 void Form1::viewNote(const QString &index)
 {
     m_annotations->viewNote(index);
+}
+
+void Form1::loadSound(const QString &chapter)
+{
+    m_sound->loadSound(chapter);
+}
+
+void Form1::DownloadFile(const QString &strSrcHTTPFile, const QString &strDestSaveFile, short kind)
+{
+    m_sound->DownloadFile(strSrcHTTPFile, strDestSaveFile, kind);
+}
+
+qint32 Form1::GetHTTPFileSize(const QString &url)
+{
+    return m_sound->GetHTTPFileSize(url);
+}
+
+void Form1::showMainToolbar()
+{
+    asxToolbar1->setVisible(true);
+}
+
+void Form1::startPlayer(const QString &path)
+{
+    // The player window takes the file from here.
+    Q_UNUSED(path);
 }
 
 void Form1::runUntrapped(void (toolbar::ToolbarCommands::*command)())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/downloadhost.h"
 #include "bridge/moviecommandhost.h"
 #include "toolbar/toolbarcommandhost.h"
 
@@ -28,6 +29,12 @@ class ToolbarCommands;
 namespace annotations {
 class AnnotationCommands;
 }
+namespace audio {
+class SoundDownload;
+}
+namespace platform {
+class Inet;
+}
 
 namespace shell {
 
@@ -43,6 +50,7 @@ class Form1
     : public QWidget
     , public bridge::MovieCommandHost
     , public toolbar::ToolbarCommandHost
+    , public audio::DownloadHost
 {
     Q_OBJECT
 public:
@@ -69,14 +77,10 @@ public:
     // F11: full screen, and back to the state before it.
     void toggleFullScreen();
 
-    // State shared with the other windows.
-    bool isDownloadOpen = false;
+    // State shared with the other windows; the download's own is in
+    // audio::DownloadHost.
     bool isPlaying = false;
     bool isAnimation = true;
-    bool endDownload = false;
-    bool isStartDownload = false;
-    QString chapterPath;
-    QString chapterTemp;
 
     // Controls.
     toolbar::AsxToolbar *asxToolbar1 = nullptr;
@@ -84,6 +88,7 @@ public:
     QMenu *Tarquel = nullptr;
     QAction *About = nullptr;
     QAction *close_ = nullptr; // the menu item "close"
+    platform::Inet *Inet1 = nullptr;
 
     // Popup menus of the toolbar's page buttons.
     QMenu *singlePages = nullptr;
@@ -133,6 +138,14 @@ public:
     void savePoint(const QString &args) override;
     void deletePoint(const QString &args) override;
     Highlights *highlights() const { return m_highlights; }
+    void loadSound(const QString &chapter) override;
+
+    // The sound download.
+    void DownloadFile(const QString &strSrcHTTPFile, const QString &strDestSaveFile, short kind);
+    audio::SoundDownload *soundDownload() const { return m_sound; }
+    void showMainToolbar() override;
+    // The player window's start sequence on a chapter's sound file.
+    void startPlayer(const QString &path) override;
 
     // Host of the toolbar's commands.
     void popupMenu(toolbar::PageMenu menu) override;
@@ -160,6 +173,7 @@ private:
     void runUntrapped(void (toolbar::ToolbarCommands::*command)());
     void holdPlayerFill();
     void fillPlayerNow();
+    qint32 GetHTTPFileSize(const QString &url);
 
     MovieWindowHook *m_hook = nullptr;
     Highlights *m_highlights = nullptr;
@@ -169,6 +183,7 @@ private:
     bridge::MovieCommandDispatcher *m_dispatcher = nullptr;
     toolbar::ToolbarCommands *m_toolbarCommands = nullptr;
     std::unique_ptr<annotations::AnnotationCommands> m_annotations;
+    audio::SoundDownload *m_sound = nullptr;
     bool m_inResizeRule = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;

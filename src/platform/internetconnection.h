@@ -1,0 +1,10 @@
+#pragma once
+
+namespace platform {
+
+// Whether a network connection exists, as far as the system can tell. Where
+// no reachability backend loads the answer is yes, so a download is at least
+// tried.
+bool InternetGetConnectedState();
+
+} // namespace platform
