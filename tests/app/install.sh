@@ -73,6 +73,25 @@ gone() { for _ in $(seq 30); do xdotool search --onlyvisible --name "$1" >/dev/n
 shot() { import -display "$display" -window root "$work/$1.png"; }
 # Differing pixels of two shots within the book (the page bar and the toolbar left out).
 differ() { compare -metric AE -fuzz 3% -extract 1100x600+90+150 "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
+# A shot taken once the picture holds still (a turn may still be playing under load).
+settled() {
+    shot "$1"
+    for _ in $(seq 40); do
+        sleep 0.25
+        shot "$1.next"
+        [ "$(differ "$1" "$1.next")" -lt 50 ] && return 0
+        mv "$work/$1.next.png" "$work/$1.png"
+    done
+}
+# True once a settled shot matches the reference, waiting up to about ten seconds.
+settles_like() { # reference, name
+    for _ in $(seq 10); do
+        settled "$2"
+        [ "$(differ "$1" "$2")" -lt 2000 ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
 start() {
     "$prefix/bin/ebook" >>"$work/app.log" 2>&1 &
     app_pid=$!
@@ -106,7 +125,7 @@ grep -q '"showHelp" = REG_SZ 2d 32 00' "$XDG_CONFIG_HOME/tarquel/registry.hive" 
 xdotool key Escape
 gone '^基礎操作說明$' || fail "the guide did not close"
 sleep 1
-shot cover
+settled cover
 
 # Every window carries the book's icon; the margin round the player is the book's dark.
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (256 x 256)' || xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL)' \
@@ -138,9 +157,9 @@ sleep 0.5
 
 # Read a while: open, three spreads on, then close.
 turn
-shot contents
+settled contents
 turn 1.5; turn 1.5; turn
-shot read
+settled read
 close_yes
 place=$XDG_DATA_HOME/tarquel/ebook/stores/r_B19980712007.json
 grep -q '"page":7' "$place" || fail "the place kept is $(cat "$place" 2>/dev/null)"
@@ -149,22 +168,18 @@ grep -q '"page":7' "$place" || fail "the place kept is $(cat "$place" 2>/dev/nul
 start
 sleep 1.5
 [ -z "$(find_window '^基礎操作說明$' 5)" ] || fail "the guide came back on the second start"
-shot cover2
-[ "$(differ cover cover2)" -lt 2000 ] || fail "the second start does not show the closed cover"
+settles_like cover cover2 || fail "the second start does not show the closed cover"
 turn 4
-shot resumed
-[ "$(differ read resumed)" -lt 2000 ] || fail "reopening did not turn to the spread read last ($(differ read resumed) pixels differ)"
+settles_like read resumed || fail "reopening did not turn to the spread read last ($(differ read resumed) pixels differ)"
 close_yes
 
 # A remember-file that cannot be read: the cover, then the contents spread as always.
 printf 'not a place' >"$place"
 start
 sleep 1.5
-shot cover3
-[ "$(differ cover cover3)" -lt 2000 ] || fail "a bad remember-file changed the cover"
+settles_like cover cover3 || fail "a bad remember-file changed the cover"
 turn 3
-shot contents3
-[ "$(differ contents contents3)" -lt 2000 ] || fail "a bad remember-file did not open onto the contents"
+settles_like contents contents3 || fail "a bad remember-file did not open onto the contents"
 ls "$place".unreadable-* >/dev/null 2>&1 || fail "the bad remember-file was not set aside"
 close_yes
 echo "install: all checks passed"
