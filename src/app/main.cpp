@@ -1,3 +1,4 @@
+#include "audio/soundmovie.h"
 #include "book/bookmovie.h"
 #include "bookconfig.h"
 #include "platform/messagebox.h"
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
         return instance.wakeRunning() ? 0 : 1;
 
     book::registerBookRuntime();
+    audio::SoundMovie::registerRuntime();
 
     shell::Form1 form;
     QObject::connect(&instance, &shell::SingleInstance::activationRequested, &form,

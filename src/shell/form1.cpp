@@ -1,6 +1,8 @@
 #include "form1.h"
 
 #include "annotations/annotationcommands.h"
+#include "audio/animationcontrol.h"
+#include "audio/player.h"
 #include "bookconfig.h"
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
@@ -67,6 +69,10 @@ Form1::Form1(QWidget *parent)
     asxToolbar1->raise();
     // Hidden from the start: nothing the book opens at start shows it.
     asxToolbar1->hide();
+    if (bookconfig::guidedReading) {
+        asxToolbar1->Button(2).setEnabled(true);
+        asxToolbar1->UpdateButton(2);
+    }
 
     Tarquel = new QMenu(QStringLiteral("Tarquel"), this);
     Tarquel->setObjectName(QStringLiteral("Tarquel"));
@@ -537,6 +543,67 @@ void Form1::showHelpWindow()
     m_help->show();
     m_help->raise();
     m_help->activateWindow();
+}
+
+} // namespace shell
+
+namespace shell {
+
+// Guided reading.
+
+void Form1::startPlayer(const QString &path)
+{
+    if (!m_player)
+        m_player = new audio::player(*this, this);
+    // A new chapter replaces the movie in the open window.
+    m_player->ShockwaveFlash1->setMovie(path);
+    m_player->ShockwaveFlash1->SetVariable(QStringLiteral("playSound"), QStringLiteral("true"));
+    m_player->ShockwaveFlash1->TCallLabel(QStringLiteral("/"), QStringLiteral("showPlayer"));
+    m_player->show();
+}
+
+void Form1::playAnimation(bool &state)
+{
+    audio::AnimationControl(isPlaying, isAnimation, *ShockwaveFlash1).playAnimation(state);
+}
+
+void Form1::toggleAnimation()
+{
+    audio::AnimationControl(isPlaying, isAnimation, *ShockwaveFlash1).toggleAnimation();
+}
+
+audio::player *Form1::playerWindow() const
+{
+    return m_player;
+}
+
+void Form1::closeSoundPlayer()
+{
+    if (m_player)
+        m_player->close();
+}
+
+// The chapter's file already in Review/ plays at once, with no connection
+// test and no traffic. Fetching a missing one is the download's part.
+void Form1::loadSound(const QString &chapter)
+{
+    // Only a plain decimal number that fits 16 bits names a file: nothing
+    // else may reach a path.
+    bool ok = false;
+    const int number = chapter.toInt(&ok);
+    if (!ok || number < 0 || number > 32767 || chapter != QString::number(number))
+        return;
+    const QString sep = QDir::separator();
+    const QString folder = applicationFolder() + sep + QStringLiteral("Review") + sep;
+    const QString name = QString::fromLatin1(bookconfig::bookId) + QLatin1Char('_') + chapter;
+    chapterPath = folder + name + QStringLiteral(".hsm");
+    chapterTemp = folder + name + QStringLiteral(".hs");
+    if (!QFileInfo(chapterPath).isFile())
+        return;
+    endDownload = true;
+    startPlayer(chapterPath);
+    // Shown last, once the sound plays.
+    asxToolbar1->setVisible(true);
 }
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/playerhost.h"
 #include "bridge/moviecommandhost.h"
 #include "toolbar/toolbarcommandhost.h"
 
@@ -27,6 +28,9 @@ class ToolbarCommands;
 namespace annotations {
 class AnnotationCommands;
 }
+namespace audio {
+class player;
+}
 
 namespace shell {
 
@@ -40,6 +44,7 @@ class Form1
     : public QWidget
     , public bridge::MovieCommandHost
     , public toolbar::ToolbarCommandHost
+    , public audio::PlayerHost
 {
     Q_OBJECT
 public:
@@ -131,6 +136,16 @@ public:
     void showHelpWindow() override;
     bool downloadWindowOpen() override { return isDownloadOpen; }
 
+    // Guided reading: the player window and the presenter over the book.
+    // Plays the chapter's sound movie at `path` in the player window, made
+    // anew if it is not open; a download calls it once its file is in place.
+    void startPlayer(const QString &path);
+    void playAnimation(bool &state) override;
+    void toggleAnimation() override;
+    audio::player *playerWindow() const;
+    void loadSound(const QString &chapter) override;
+    void closeSoundPlayer() override;
+
     // Opens a menu at the pointer and waits for it; a test replaces it.
     virtual void openPopup(QMenu *menu);
 
@@ -154,6 +169,7 @@ private:
     QPointer<Form2> m_about;
     QPointer<QWidget> m_guide;
     QPointer<help::helpForm> m_help;
+    QPointer<audio::player> m_player;
     bridge::MovieCommandDispatcher *m_dispatcher = nullptr;
     toolbar::ToolbarCommands *m_toolbarCommands = nullptr;
     std::unique_ptr<annotations::AnnotationCommands> m_annotations;
