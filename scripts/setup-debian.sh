@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth openbox xdotool imagemagick x11-utils
     gstreamer1.0-plugins-base
+    espeak-ng sox python3
 )
 
 missing=()
