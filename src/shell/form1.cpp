@@ -555,8 +555,15 @@ void Form1::startPlayer(const QString &path)
 {
     if (!m_player)
         m_player = new audio::player(*this, this);
-    // A new chapter replaces the movie in the open window.
-    m_player->ShockwaveFlash1->setMovie(path);
+    // A new chapter replaces the movie in the open window. A file that
+    // cannot be played leaves no window behind; the failure goes on to the
+    // caller.
+    try {
+        m_player->ShockwaveFlash1->setMovie(path);
+    } catch (const platform::ControlError &) {
+        m_player->close();
+        throw;
+    }
     m_player->ShockwaveFlash1->SetVariable(QStringLiteral("playSound"), QStringLiteral("true"));
     m_player->ShockwaveFlash1->TCallLabel(QStringLiteral("/"), QStringLiteral("showPlayer"));
     m_player->show();
