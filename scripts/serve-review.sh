@@ -8,8 +8,8 @@ set -euo pipefail
 port=${1:?usage: serve-review.sh PORT [BUILD_DIR]}
 build=${2:-$(cd "$(dirname "$0")/.." && pwd)/build}
 root=$build/serve
-[[ $port =~ ^[0-9]+$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] || {
-    echo "serve-review.sh: PORT must be a number from 1 to 65535" >&2
+[[ $port =~ ^[0-9]+$ ]] && [ "$port" -ge 0 ] && [ "$port" -le 65535 ] || {
+    echo "serve-review.sh: PORT must be a number from 0 (any free port) to 65535" >&2
     exit 2
 }
 [ -d "$root" ] || {
@@ -17,4 +17,4 @@ root=$build/serve
     exit 1
 }
 python=$(command -v /usr/bin/python3 || command -v python3)
-exec "$python" -m http.server "$port" --bind 127.0.0.1 --directory "$root"
+exec "$python" -u -m http.server "$port" --bind 127.0.0.1 --directory "$root"

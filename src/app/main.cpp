@@ -15,6 +15,13 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include "toolbar/asxtoolbar.h"
+
+// The book's design keeps the guided-reading button disabled; a build with
+// the option on lets the reader start the guided reading from it.
+#ifndef EBOOK_GUIDED_READING_BUTTON
+#define EBOOK_GUIDED_READING_BUTTON bookconfig::guidedReading
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -41,6 +48,10 @@ int main(int argc, char *argv[])
     audio::SoundMovie::registerRuntime();
 
     shell::Form1 form;
+    if (EBOOK_GUIDED_READING_BUTTON) {
+        form.asxToolbar1->Button(2).setEnabled(true);
+        form.asxToolbar1->UpdateButton(2);
+    }
     QObject::connect(&instance, &shell::SingleInstance::activationRequested, &form,
                      &shell::Form1::bringToFront);
     // The window is up, at its full size, before the book starts, so that

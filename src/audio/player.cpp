@@ -20,6 +20,12 @@ int px(int twips)
     return twips / 15;
 }
 
+// Where the window's outer corner goes, from the screen's corner.
+QPoint corner()
+{
+    return {px(9045), px(735)};
+}
+
 } // namespace
 
 player::player(PlayerHost &host, QWidget *owner)
@@ -34,7 +40,7 @@ player::player(PlayerHost &host, QWidget *owner)
     setWindowIcon(QApplication::windowIcon());
     // Placed by position from the screen's corner, never centred.
     setFixedSize(px(3255), px(1500));
-    move(px(9045), px(735));
+    move(corner());
 
     ShockwaveFlash1 = new bridge::ShockwaveFlash(this);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));

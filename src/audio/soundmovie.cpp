@@ -258,8 +258,8 @@ void SoundMovie::paintContent(QPainter &painter, const movie::PaintContext &) co
     painter.setPen(ink);
     painter.setFont(movie::TextClip::bookFont(15, true));
     painter.drawText(QRectF(8, 6, stage.width() - 16, 26), Qt::AlignCenter, m_title);
-    painter.setFont(movie::TextClip::numberFont(17));
-    painter.drawText(QRectF(64, 48, 104, 30), Qt::AlignLeft | Qt::AlignVCenter, timeText());
+    painter.setFont(movie::TextClip::numberFont(14));
+    painter.drawText(QRectF(60, 48, 110, 30), Qt::AlignCenter, timeText());
     // The elapsed part of the narration as a thin bar under the title.
     const double total = std::max(1, m_timeline->totalFrames() - 1);
     const QRectF track(10, 34, stage.width() - 20, 3);

@@ -69,10 +69,6 @@ Form1::Form1(QWidget *parent)
     asxToolbar1->raise();
     // Hidden from the start: nothing the book opens at start shows it.
     asxToolbar1->hide();
-    if (bookconfig::guidedReading) {
-        asxToolbar1->Button(2).setEnabled(true);
-        asxToolbar1->UpdateButton(2);
-    }
 
     Tarquel = new QMenu(QStringLiteral("Tarquel"), this);
     Tarquel->setObjectName(QStringLiteral("Tarquel"));
