@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <exception>
 
 namespace audio {
@@ -57,6 +58,11 @@ SoundMovie *player::soundMovie() const
 
 void player::FSCommand(const QString &command, const QString &args)
 {
+    ++m_commandDepth;
+    const auto done = qScopeGuard([this] {
+        if (--m_commandDepth == 0 && m_closePending)
+            deleteLater();
+    });
     try {
         if (command == QLatin1String("playAnimation")) {
             if (args == QLatin1String("true")) {
@@ -89,6 +95,12 @@ void player::closeEvent(QCloseEvent *event)
         m_host.fatal(e.message());
     }
     event->accept();
+    // A message box opened from one of the movie's commands lets the reader
+    // close the window under that command: it is deleted once it returns.
+    if (m_commandDepth > 0) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_closePending = true;
+    }
 }
 
 } // namespace audio

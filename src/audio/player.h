@@ -28,6 +28,9 @@ public:
     // The sound movie now playing, if the control holds one.
     SoundMovie *soundMovie() const;
 
+    // Closed while one of its movie's commands ran: it goes once that returns.
+    bool isClosing() const { return m_closePending; }
+
     // The player control's command event.
     void FSCommand(const QString &command, const QString &args);
 
@@ -36,6 +39,10 @@ protected:
 
 private:
     PlayerHost &m_host;
+    // Commands of the movie still running; a close meanwhile waits for them
+    // before the window and its movie go.
+    int m_commandDepth = 0;
+    bool m_closePending = false;
 };
 
 } // namespace audio

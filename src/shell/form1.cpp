@@ -549,6 +549,10 @@ namespace shell {
 
 void Form1::startPlayer(const QString &path)
 {
+    // A window closed while one of its movie's commands still ran waits,
+    // hidden, to be deleted: the new chapter gets a window of its own.
+    if (m_player && m_player->isClosing())
+        m_player = nullptr;
     if (!m_player)
         m_player = new audio::player(*this, this);
     // A new chapter replaces the movie in the open window. A file that

@@ -70,7 +70,23 @@ class ObservedForm1 : public shell::Form1
 {
 public:
     QStringList failures;
+    // Set: the reader closes the player while the presenter switch is at
+    // work, as from inside a message box's own event loop.
+    bool closeInToggle = false;
+    QPointer<QWidget> closedDuringCommand;
     void fatal(const QString &what) override { failures << what; }
+    void toggleAnimation() override
+    {
+        shell::Form1::toggleAnimation();
+        if (closeInToggle && playerWindow()) {
+            closedDuringCommand = playerWindow();
+            playerWindow()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The window and its movie outlive the command still running.
+            if (!closedDuringCommand)
+                failures << QStringLiteral("the player went while its command ran");
+        }
+    }
 };
 
 QByteArray wav(int channels, int rate, int bits, const QByteArray &samples, qint64 dataLength = -1,
@@ -111,6 +127,7 @@ private slots:
     void pauseAndResumeHoldTheNarrationAndThePresenter();
     void realOutputPlaysOrStaysSilent();
     void openingAndClosingAgainAndAgain();
+    void closingWhileItsCommandRuns();
     void aChapterOnDiskPlaysAtOnce_data();
     void aChapterOnDiskPlaysAtOnce();
     void brokenSoundMoviesAreRefused();
@@ -412,6 +429,22 @@ void TestGuidedReading::openingAndClosingAgainAndAgain()
         QVERIFY(!m_form->isPlaying);
     }
     QVERIFY(m_form->findChildren<audio::player *>().isEmpty());
+}
+
+void TestGuidedReading::closingWhileItsCommandRuns()
+{
+    QVERIFY(open());
+    m_form->closeInToggle = true;
+    step(4); // the cue at 0.5 s switches the presenter
+    QVERIFY(m_form->closedDuringCommand);
+    QVERIFY(m_form->closedDuringCommand->isHidden());
+    // The next chapter gets a window of its own.
+    QVERIFY(open());
+    QVERIFY(m_form->playerWindow() != m_form->closedDuringCommand.data());
+    flushDeletes();
+    QVERIFY(!m_form->closedDuringCommand);
+    QVERIFY(m_form->playerWindow() && m_form->playerWindow()->isVisible());
+    QCOMPARE(m_form->findChildren<audio::player *>().size(), 1);
 }
 
 void TestGuidedReading::aChapterOnDiskPlaysAtOnce_data()
