@@ -38,9 +38,11 @@ public:
 class RecordingOutput : public audio::NarrationOutput
 {
 public:
-    bool start(const audio::WavData &, qint64 fromUSecs) override
+    bool start(const audio::WavData &wav, qint64 fromUSecs) override
     {
         eventLog << QStringLiteral("out start %1").arg(fromUSecs / 1000);
+        // Every sample is read, as a sink would read them.
+        lastSum = qChecksum(QByteArrayView(wav.samples));
         m_state = QStringLiteral("playing");
         return true;
     }
@@ -61,6 +63,7 @@ public:
         m_state = QStringLiteral("stopped");
     }
     QString state() const override { return m_state; }
+    static inline quint16 lastSum = 0;
 
 private:
     QString m_state = QStringLiteral("stopped");
@@ -127,6 +130,7 @@ private slots:
     void pauseAndResumeHoldTheNarrationAndThePresenter();
     void realOutputPlaysOrStaysSilent();
     void openingAndClosingAgainAndAgain();
+    void theNarrationOutlivesItsFileBeingCut();
     void closingWhileItsCommandRuns();
     void aChapterOnDiskPlaysAtOnce_data();
     void aChapterOnDiskPlaysAtOnce();
@@ -429,6 +433,24 @@ void TestGuidedReading::openingAndClosingAgainAndAgain()
         QVERIFY(!m_form->isPlaying);
     }
     QVERIFY(m_form->findChildren<audio::player *>().isEmpty());
+}
+
+void TestGuidedReading::theNarrationOutlivesItsFileBeingCut()
+{
+    // The movie file is mapped; the samples the output reads are not in it.
+    const QString path = m_dir.filePath(QStringLiteral("cut.hsm"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(SOUND_MOVIE), path));
+    m_form->startPlayer(path);
+    QVERIFY(m_form->playerWindow());
+    m_form->playerWindow()->ShockwaveFlash1->setClockRunning(false);
+    const quint16 sum = RecordingOutput::lastSum;
+    QVERIFY(QFile::resize(path, 0));
+    step(17);
+    clickPlay();
+    QCOMPARE(eventLog.filter(QStringLiteral("out start")).size(), 2);
+    QCOMPARE(RecordingOutput::lastSum, sum);
+    m_form->playerWindow()->close();
 }
 
 void TestGuidedReading::closingWhileItsCommandRuns()
