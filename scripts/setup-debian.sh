@@ -11,7 +11,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth openbox xdotool imagemagick x11-utils
     gstreamer1.0-plugins-base
-    espeak-ng sox python3
+    espeak-ng sox python3 curl
 )
 
 missing=()

@@ -129,6 +129,12 @@ if [ "$mode" = present ]; then
     ! tail -n +"$((served_before + 1))" "$work/server.log" | grep -qE "(HEAD|GET) /$book_id" \
         || fail "the file on disk was fetched again"
 fi
+if [ "$mode" = download ]; then
+    served=$(tail -n +"$((served_before + 1))" "$work/server.log")
+    grep -q "\"HEAD /$book_id/Review/${book_id}_0.hsm" <<<"$served" || fail "the book sent no HEAD"
+    grep -q "\"GET /$book_id/Review/${book_id}_0.hsm" <<<"$served" || fail "the book sent no GET"
+    [ ! -e "$dir/Review/${book_id}_0.hs" ] || fail "the temporary file was left beside the sound movie"
+fi
 cmp -s "$sound" "$dir/Review/${book_id}_0.hsm" || fail "Review/ does not hold the sound movie"
 
 info=$(xwininfo -id "$player")
