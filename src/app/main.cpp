@@ -6,6 +6,7 @@
 #include "shell/form1.h"
 #include "shell/singleinstance.h"
 #include "shell/translations.h"
+#include "toolbar/asxtoolbar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include "toolbar/asxtoolbar.h"
 
 // The book's design keeps the guided-reading button disabled; a build with
 // the option on lets the reader start the guided reading from it.
