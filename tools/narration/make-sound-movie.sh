@@ -8,7 +8,9 @@
 set -euo pipefail
 text=$1
 out=$2
-voice=${NARRATION_VOICE:-cmn}
+# The plain "cmn" voice of espeak-ng 1.51 reads the pinyin it looks up as
+# English letters; the pinyin voice speaks the same characters in Mandarin.
+voice=${NARRATION_VOICE:-cmn-latn-pinyin}
 rate=22050
 gap=0.6
 
