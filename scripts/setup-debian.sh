@@ -13,7 +13,8 @@ packages=(
     gstreamer1.0-plugins-base
     clang libclang-rt-14-dev
     poppler-utils time
-    curl python3 # bench/download.sh: the server and the client to compare with
+    curl python3 # bench/download.sh and scripts/serve-review.sh
+    espeak-ng sox # the guided-reading narration, spoken at build time
 )
 
 missing=()

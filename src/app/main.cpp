@@ -1,3 +1,4 @@
+#include "audio/soundmovie.h"
 #include "book/bookmovie.h"
 #include "bookconfig.h"
 #include "movie/sound.h"
@@ -8,6 +9,7 @@
 #include "shell/settings.h"
 #include "shell/singleinstance.h"
 #include "shell/translations.h"
+#include "toolbar/asxtoolbar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +19,12 @@
 #include <exception>
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+
+// The book's design keeps the guided-reading button disabled; a build with
+// the option on lets the reader start the guided reading from it.
+#ifndef EBOOK_GUIDED_READING_BUTTON
+#define EBOOK_GUIDED_READING_BUTTON bookconfig::guidedReading
 #endif
 
 int main(int argc, char *argv[])
@@ -53,8 +61,13 @@ int main(int argc, char *argv[])
         return instance.wakeRunning() ? 0 : 1;
 
     shell::prepareFirstStart();
+    audio::SoundMovie::registerRuntime();
 
     shell::Form1 form;
+    if (EBOOK_GUIDED_READING_BUTTON) {
+        form.asxToolbar1->Button(2).setEnabled(true);
+        form.asxToolbar1->UpdateButton(2);
+    }
     QObject::connect(&instance, &shell::SingleInstance::activationRequested, &form,
                      &shell::Form1::bringToFront);
     // The window is up, at its full size, before the book starts, so that

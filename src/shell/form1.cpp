@@ -2,6 +2,8 @@
 
 #include "annotations/annotationcommands.h"
 #include "audio/sounddownload.h"
+#include "audio/animationcontrol.h"
+#include "audio/player.h"
 #include "bookconfig.h"
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
@@ -229,12 +231,6 @@ qint32 Form1::GetHTTPFileSize(const QString &url)
 void Form1::showMainToolbar()
 {
     asxToolbar1->setVisible(true);
-}
-
-void Form1::startPlayer(const QString &path)
-{
-    // The player window takes the file from here.
-    Q_UNUSED(path);
 }
 
 void Form1::runUntrapped(void (toolbar::ToolbarCommands::*command)())
@@ -671,6 +667,55 @@ void Form1::showHelpWindow()
     m_help->show();
     m_help->raise();
     m_help->activateWindow();
+}
+
+} // namespace shell
+
+namespace shell {
+
+// Guided reading.
+
+void Form1::startPlayer(const QString &path)
+{
+    // A window closed while one of its movie's commands still ran waits,
+    // hidden, to be deleted: the new chapter gets a window of its own.
+    if (m_player && m_player->isClosing())
+        m_player = nullptr;
+    if (!m_player)
+        m_player = new audio::player(*this, this);
+    // A new chapter replaces the movie in the open window. A file that
+    // cannot be played leaves no window behind; the failure goes on to the
+    // caller.
+    try {
+        m_player->ShockwaveFlash1->setMovie(path);
+    } catch (const platform::ControlError &) {
+        m_player->close();
+        throw;
+    }
+    m_player->ShockwaveFlash1->SetVariable(QStringLiteral("playSound"), QStringLiteral("true"));
+    m_player->ShockwaveFlash1->TCallLabel(QStringLiteral("/"), QStringLiteral("showPlayer"));
+    m_player->show();
+}
+
+void Form1::playAnimation(bool &state)
+{
+    audio::AnimationControl(isPlaying, isAnimation, *ShockwaveFlash1).playAnimation(state);
+}
+
+void Form1::toggleAnimation()
+{
+    audio::AnimationControl(isPlaying, isAnimation, *ShockwaveFlash1).toggleAnimation();
+}
+
+audio::player *Form1::playerWindow() const
+{
+    return m_player;
+}
+
+void Form1::closeSoundPlayer()
+{
+    if (m_player)
+        m_player->close();
 }
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/downloadhost.h"
+#include "audio/playerhost.h"
 #include "bridge/moviecommandhost.h"
 #include "toolbar/toolbarcommandhost.h"
 
@@ -30,6 +31,7 @@ namespace annotations {
 class AnnotationCommands;
 }
 namespace audio {
+class player;
 class SoundDownload;
 }
 namespace platform {
@@ -51,6 +53,7 @@ class Form1
     , public bridge::MovieCommandHost
     , public toolbar::ToolbarCommandHost
     , public audio::DownloadHost
+    , public audio::PlayerHost
 {
     Q_OBJECT
 public:
@@ -144,13 +147,20 @@ public:
     void DownloadFile(const QString &strSrcHTTPFile, const QString &strDestSaveFile, short kind);
     audio::SoundDownload *soundDownload() const { return m_sound; }
     void showMainToolbar() override;
-    // The player window's start sequence on a chapter's sound file.
+    // Plays the chapter's sound movie at `path` in the player window, made
+    // anew if it is not open; the download calls it once its file is in place.
     void startPlayer(const QString &path) override;
 
     // Host of the toolbar's commands.
     void popupMenu(toolbar::PageMenu menu) override;
     void showHelpWindow() override;
     bool downloadWindowOpen() override { return isDownloadOpen; }
+
+    // Guided reading: the player window and the presenter over the book.
+    void playAnimation(bool &state) override;
+    void toggleAnimation() override;
+    audio::player *playerWindow() const;
+    void closeSoundPlayer() override;
 
     // Opens a menu at the pointer and waits for it; a test replaces it.
     virtual void openPopup(QMenu *menu);
@@ -180,6 +190,7 @@ private:
     QPointer<Form2> m_about;
     QPointer<QWidget> m_guide;
     QPointer<help::helpForm> m_help;
+    QPointer<audio::player> m_player;
     bridge::MovieCommandDispatcher *m_dispatcher = nullptr;
     toolbar::ToolbarCommands *m_toolbarCommands = nullptr;
     std::unique_ptr<annotations::AnnotationCommands> m_annotations;
