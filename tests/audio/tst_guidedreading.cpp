@@ -480,7 +480,7 @@ void TestGuidedReading::aChapterOnDiskPlaysAtOnce_data()
     QTest::newRow("fraction") << "31001.0" << false;
     QTest::newRow("path") << "31001/../31001" << false;
     QTest::newRow("over 16 bits") << "131001" << false;
-    QTest::newRow("missing file") << "31002" << false;
+    // A chapter missing from Review/ is fetched: the download's own tests cover it.
 }
 
 void TestGuidedReading::aChapterOnDiskPlaysAtOnce()
