@@ -27,6 +27,8 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     [ -n "$display" ] && import -display "$display" -window root /tmp/install-fail.png 2>/dev/null || true
+    # The shots taken so far, to see what differed.
+    rm -rf /tmp/install-fail-shots && mkdir -p /tmp/install-fail-shots && cp "$work"/*.png /tmp/install-fail-shots/ 2>/dev/null || true
     exit 1
 }
 
@@ -142,19 +144,6 @@ xprop -id "$help" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL)' || fail "the h
 xdotool windowclose "$help" 2>/dev/null || xdotool key --window "$help" Escape
 gone '^說明$' || fail "the help window did not close"
 
-# F11: full screen, and back.
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key F11
-sleep 1.5
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "F11 did not go full screen"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 800 ] || fail "full screen is ${WIDTH}x${HEIGHT}"
-xdotool key F11
-sleep 1.5
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && fail "F11 again did not leave full screen"
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || fail "F11 again did not go back to maximised"
-sleep 0.5
-
 # Read a while: open, three spreads on, then close.
 turn
 settled contents
@@ -181,5 +170,20 @@ settles_like cover cover3 || fail "a bad remember-file changed the cover"
 turn 3
 settles_like contents contents3 || fail "a bad remember-file did not open onto the contents"
 ls "$place".unreadable-* >/dev/null 2>&1 || fail "the bad remember-file was not set aside"
+
+# F11: full screen, and back (last: the pictures compared above all come from windows
+# that were never full screen).
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key F11
+sleep 1.5
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "F11 did not go full screen"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 800 ] || fail "full screen is ${WIDTH}x${HEIGHT}"
+xdotool key F11
+sleep 1.5
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && fail "F11 again did not leave full screen"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT || fail "F11 again did not go back to maximised"
+sleep 0.5
+
 close_yes
 echo "install: all checks passed"
