@@ -51,10 +51,9 @@ PrintCommand::PrintCommand(bridge::ShockwaveFlash &movie, QWidget *window)
     };
 }
 
-PrintCommand::~PrintCommand()
-{
-    m_movie.player().setPrintJobFactory({});
-}
+// The movie has a printer only while a label prints (runLabel takes it back),
+// and the player may already be gone with the window: nothing to undo here.
+PrintCommand::~PrintCommand() = default;
 
 int PrintCommand::chapterCount() const
 {
