@@ -13,6 +13,9 @@ sleep 1
 DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 tmp=$(mktemp -d)
+# A runtime folder of its own: an open book of the reader's must not take the start over.
+mkdir -m 700 "$tmp/run"
+export XDG_RUNTIME_DIR="$tmp/run"
 DISPLAY=$display TEMP="$tmp/" HOME="$tmp/home" build/bin/ebook >/dev/null 2>&1 &
 app=$!
 trap 'kill -9 $app 2>/dev/null; kill $wm $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT

@@ -14,6 +14,9 @@ DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 tmp=$(mktemp -d)
+# A runtime folder of its own: an open book of the reader's must not take the start over.
+mkdir -m 700 "$tmp/run"
+export XDG_RUNTIME_DIR="$tmp/run"
 times=()
 for i in $(seq "$runs"); do
     start=$(date +%s%N)
