@@ -1,6 +1,8 @@
 #include "imagecache.h"
 
+#include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace movie {
 
@@ -14,9 +16,42 @@ QString ImageCache::keyOf(const QString &path, const QSize &size)
         + QString::number(size.height());
 }
 
+namespace {
+
+// A PNG chunk whose length runs past the end of the file is a broken file;
+// the decoder would still reserve and clear that length (up to 2 GB) before
+// it finds out, so such a file is refused before it is decoded.
+bool pngChunksFit(QIODevice &file)
+{
+    const qint64 size = file.size();
+    qint64 at = 8; // the signature
+    while (at + 12 <= size) {
+        if (!file.seek(at))
+            return false;
+        const QByteArray head = file.read(8);
+        if (head.size() != 8)
+            return false;
+        const quint32 length = qFromBigEndian<quint32>(head.constData());
+        if (qint64(length) > size - at - 12)
+            return false;
+        if (head.mid(4) == "IEND")
+            return true;
+        at += 12 + qint64(length);
+    }
+    return true; // what is missing at the end the decoder reports itself
+}
+
+} // namespace
+
 QImage ImageCache::decode(const QString &path, const QSize &size)
 {
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8) && !pngChunksFit(file))
+        return {};
+    file.seek(0);
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize full = reader.size();
     QImage image;
@@ -51,9 +86,13 @@ QImage ImageCache::image(const QString &path, const QSize &size)
         m_entries.splice(m_entries.begin(), m_entries, found.value());
         return m_entries.front().image;
     }
+    if (m_unreadable.contains(key))
+        return {};
     QImage image = decode(path, size);
-    if (image.isNull())
+    if (image.isNull()) {
+        m_unreadable.insert(key);
         return image;
+    }
     m_entries.push_front({key, image});
     m_index.insert(key, m_entries.begin());
     m_used += image.sizeInBytes();
@@ -82,6 +121,7 @@ void ImageCache::clear()
 {
     m_entries.clear();
     m_index.clear();
+    m_unreadable.clear();
     m_used = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <list>
@@ -39,6 +40,8 @@ private:
     qint64 m_used = 0;
     std::list<Entry> m_entries; // most recently used first
     QHash<QString, std::list<Entry>::iterator> m_index;
+    // Assets that would not decode: tried once, not again at every paint.
+    QSet<QString> m_unreadable;
 };
 
 } // namespace movie
