@@ -1,9 +1,10 @@
 #include "store.h"
 
+#include "movie/savefile.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -44,11 +45,7 @@ QString setAside(const QString &storePath, const QJsonObject &entries)
 {
     const QString path = storePath + QStringLiteral(".over-limit-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    const QByteArray data = QJsonDocument(entries).toJson(QJsonDocument::Indented);
-    if (file.write(data) != data.size() || !file.commit())
+    if (!movie::saveFileAtomically(path, QJsonDocument(entries).toJson(QJsonDocument::Indented)))
         return {};
     return path;
 }

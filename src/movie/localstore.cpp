@@ -1,6 +1,7 @@
 #include "localstore.h"
 
 #include "logging.h"
+#include "savefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace movie {
@@ -92,12 +92,7 @@ void LocalStore::load()
         }
     }
     // Never write over what we cannot read: keep it aside for the reader.
-    const QString base = m_path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
-    QString aside = base;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(m_path, aside)) {
+    if (const QString aside = moveAside(m_path); !aside.isEmpty()) {
         qCWarning(lcMovie) << "local store" << m_path << "is unreadable (" << problem
                            << "), kept as" << aside;
         return;
@@ -127,21 +122,9 @@ bool LocalStore::flush()
         return false;
     }
     const QByteArray bytes = QJsonDocument(m_data).toJson(QJsonDocument::Indented);
-    // Unbuffered, so that a full disk fails the write itself: a buffered save file can lose the
-    // error and commit an empty file over the old one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << file.errorString();
-        file.cancelWriting(); // the old file stays; the partial copy goes with `file`
-        return false;
-    }
-    // commit() syncs the new file before it takes the old one's place.
-    if (!file.commit()) {
-        qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << file.errorString();
+    QString error;
+    if (!saveFileAtomically(m_path, bytes, &error)) {
+        qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << error;
         return false;
     }
     return true;

@@ -1,14 +1,13 @@
 #include "markerlinefile.h"
 
+#include "movie/savefile.h"
 #include "movie/xmldocument.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <cmath>
 
@@ -128,9 +127,7 @@ bool MarkerLineFile::load()
         return true;
     }
     // Never write over what we cannot read: keep it aside for the reader.
-    const QString aside = m_path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
-    if (QFile::rename(m_path, aside)) {
+    if (const QString aside = movie::moveAside(m_path); !aside.isEmpty()) {
         qCWarning(lcMarker) << "marker lines" << m_path << "are unreadable (" << error
                             << "), kept as" << aside;
     } else {
@@ -213,22 +210,9 @@ bool MarkerLineFile::save(QString *error) const
         return fail(QStringLiteral("the folder cannot be made"));
     if (QFile::exists(m_path) && !QFileInfo(m_path).isFile())
         return fail(QStringLiteral("it is not a file"));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    const QByteArray data = toXml();
-    qint64 written = 0;
-    while (written < data.size()) {
-        const qint64 n = file.write(data.constData() + written, data.size() - written);
-        if (n <= 0) {
-            file.cancelWriting();
-            return fail(file.errorString());
-        }
-        written += n;
-    }
-    // commit() syncs the new file before it takes the old one's place.
-    if (!file.commit())
-        return fail(file.errorString());
+    QString why;
+    if (!movie::saveFileAtomically(m_path, toXml(), &why))
+        return fail(why);
     return true;
 }
 

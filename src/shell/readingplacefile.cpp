@@ -2,15 +2,14 @@
 
 #include "bookconfig.h"
 #include "movie/localstore.h"
+#include "movie/savefile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 namespace shell {
 
@@ -90,20 +89,9 @@ bool ReadingPlaceFile::save(const QString &place) const
         return false;
     }
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
-    // Unbuffered, so that a full disk fails the write itself rather than the commit of an
-    // empty file over the old one.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qCWarning(lcPlace) << "cannot write" << m_path << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        qCWarning(lcPlace) << "cannot write" << m_path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qCWarning(lcPlace) << "cannot write" << m_path << file.errorString();
+    QString error;
+    if (!movie::saveFileAtomically(m_path, bytes, &error)) {
+        qCWarning(lcPlace) << "cannot write" << m_path << error;
         return false;
     }
     return true;
@@ -111,12 +99,7 @@ bool ReadingPlaceFile::save(const QString &place) const
 
 void ReadingPlaceFile::setAside(const QString &problem) const
 {
-    const QString base = m_path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
-    QString aside = base;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(m_path, aside))
+    if (const QString aside = movie::moveAside(m_path); !aside.isEmpty())
         qCWarning(lcPlace) << "reading place" << m_path << "is unreadable (" << problem
                            << "), kept as" << aside;
     else

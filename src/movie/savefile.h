@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace movie {
+
+// Replaces the file at `path` with `bytes` at once: written unbuffered with
+// every write checked, synced, then put in the old file's place. A full disk
+// fails the write itself, so a failure of any kind leaves the old file as it
+// was; false then, with the reason in `error`.
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Moves a file that cannot be read out of the way, as
+// "<path>.unreadable-<time>" (a number added when that is taken), so that
+// nothing is ever written over it. The new name, or empty when it stays.
+QString moveAside(const QString &path);
+
+} // namespace movie
