@@ -60,11 +60,13 @@ BENCHMARK(labelToDisk)
 // keeps, to show that a change costs in proportion to the list: the steps
 // of the labels "addNote" and then "deleteNote" on the lists and the store
 // themselves (the list as it was, the change, the sort, the store written
-// and synced), one change in the middle of the list.
+// and synced), one change in the middle of the list. With synced:0 the
+// store is not written, which leaves what the lists themselves cost.
 void noteStoreAddDelete(benchmark::State &state)
 {
     QTemporaryDir dir;
     const int n = int(state.range(0));
+    const bool synced = state.range(1) != 0;
     QJsonArray stored;
     for (int i = 0; i < n; ++i)
         stored.append(QJsonObject {{QStringLiteral("page"), QString::number(2 * i + 1)},
@@ -78,14 +80,14 @@ void noteStoreAddDelete(benchmark::State &state)
         const int added = notes.addNote(page, QStringLiteral("夏季大三角"));
         notes.sorting();
         store.setValue(QStringLiteral("note"), notes.toJson());
-        const bool addWritten = store.flush();
+        const bool addWritten = !synced || store.flush();
 
         const int position = notes.search(page);
         before = notes.toJson();
         notes.sorting();
         notes.removeAt(position);
         store.setValue(QStringLiteral("note"), notes.toJson());
-        const bool deleteWritten = store.flush();
+        const bool deleteWritten = !synced || store.flush();
         if (added != -1 || position < 0 || !addWritten || !deleteWritten) {
             state.SkipWithError("the change did not go through");
             return;
@@ -94,8 +96,8 @@ void noteStoreAddDelete(benchmark::State &state)
     }
 }
 BENCHMARK(noteStoreAddDelete)
-    ->RangeMultiplier(10)
-    ->Range(10, 10000)
+    ->ArgsProduct({{10, 100, 1000, 10000}, {1, 0}})
+    ->ArgNames({"notes", "synced"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -128,8 +130,11 @@ void noteStoreLoad(benchmark::State &state)
     }
 }
 BENCHMARK(noteStoreLoad)
-    ->RangeMultiplier(10)
-    ->Range(10, 10000)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("notes")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -438,11 +438,12 @@ void TestStore::noteOrderFollowsTheReference_data()
     };
     QTest::newRow("by value, not by text") << QStringList() << l({"+9", "+10", "+2", "+30", "+1"});
     QTest::newRow("same value, other text: ties stay in order")
-        << QStringList() << l({"+9", "+09", "+9.5", "+9.0", "+9", "+1", "+009", "-2", "+9"});
+        << QStringList() << l({"+9", "+10", "+09", "+9.5", "+9.0", "+9", "+1", "+009", "-2", "+9"});
     QTest::newRow("texts that read as 0 or odd numbers")
         << QStringList()
         << l({"+12", "+abc", "+", "+ 7", "+7 ", "+1e1", "+-3", "+0x10", "+Infinity", "+NaN",
-              "+99999999999", "+-0", "+３", "+0", "-0", "-5"});
+              "+99999999999", "+-0", "+３", "+0", "+000000000", "+999999999", "+1000000000",
+              "+0999999999", "+2147483648", "-0", "-5"});
     QTest::newRow("positions out of the list change nothing")
         << QStringList() << l({"+5", "+3", "--1", "-2", "-9", "+4", "-0", "-0", "-0"});
     QTest::newRow("an unsorted store sorts at the first change")
