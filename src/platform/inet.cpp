@@ -311,6 +311,32 @@ QByteArray Inet::GetChunk(int size, DataType type)
     return chunk;
 }
 
+qint64 Inet::TakeBody(const QString &path)
+{
+    if (!m_bodyReady || !m_spool || m_movedLeft >= 0 || !m_readBuffer.isEmpty()
+        || m_spool->pos() != 0)
+        return -1;
+    const qint64 size = m_spool->size();
+    // The spool lies beside the destination: a rename on the same disk,
+    // which never replaces a file that is there. It stays open, so when the
+    // rename fails the body is still there for GetChunk.
+    if (!QFile::rename(m_spool->fileName(), path))
+        return -1;
+    m_spool->setAutoRemove(false);
+    m_spool.reset();
+    m_movedLeft = size;
+    return size;
+}
+
+qint64 Inet::SkipChunk(int size)
+{
+    if (!m_bodyReady || m_movedLeft <= 0 || size <= 0)
+        return 0;
+    const qint64 n = std::min<qint64>(size, m_movedLeft);
+    m_movedLeft -= n;
+    return n;
+}
+
 void Inet::Cancel()
 {
     ++m_request; // what is still queued for it is not raised
@@ -335,6 +361,7 @@ void Inet::dropSpool()
     m_bodyReady = false;
     m_readBuffer = QByteArray();
     m_readOffset = 0;
+    m_movedLeft = -1;
     m_spool.reset();
 }
 
