@@ -74,7 +74,13 @@ download::download(DownloadHost &host, platform::Inet &inet, QWidget *owner)
 void download::setPercentage(int percentage)
 {
     percent->setText(QString::number(percentage) + QStringLiteral(" %"));
+    // The bar would paint itself at once for every step; like the label it
+    // paints with the next pass of the window's events, which a download
+    // that counts fast would otherwise wait for a hundred times.
+    const bool painting = progress->updatesEnabled();
+    progress->setUpdatesEnabled(false);
     progress->setValue(percentage);
+    progress->setUpdatesEnabled(painting);
 }
 
 void download::showEvent(QShowEvent *event)

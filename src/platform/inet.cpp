@@ -18,6 +18,11 @@ namespace platform {
 namespace {
 
 constexpr qint64 readBlock = 1 << 20;
+// A body arriving is held by the network thread up to readBuffer bytes
+// and goes to the spool in blocks of copyBlock: large enough that the two
+// threads seldom wait for each other, a few MB in all.
+constexpr qint64 readBuffer = 1 << 20;
+constexpr qsizetype copyBlock = 256 * 1024;
 
 // The proxy comes from the environment (http_proxy, https_proxy, no_proxy);
 // a server on this machine is always reached directly.
@@ -143,7 +148,7 @@ void Inet::startRequest(const QUrl &target)
     QNetworkReply *reply = m_get ? m_manager->get(request) : m_manager->head(request);
     m_reply = reply;
     if (m_get)
-        reply->setReadBufferSize(256 * 1024);
+        reply->setReadBufferSize(readBuffer);
 
     connect(reply, &QNetworkReply::socketStartedConnecting, this, &Inet::activity);
     connect(reply, &QNetworkReply::requestSent, this, [this] {
@@ -190,12 +195,13 @@ void Inet::onReadyRead()
         m_reply->readAll(); // read away, never kept
         return;
     }
-    char buffer[64 * 1024];
+    if (m_copyBuffer.size() != copyBlock)
+        m_copyBuffer.resize(copyBlock);
     while (m_reply && m_reply->bytesAvailable() > 0) {
-        const qint64 n = m_reply->read(buffer, sizeof buffer);
+        const qint64 n = m_reply->read(m_copyBuffer.data(), m_copyBuffer.size());
         if (n <= 0)
             break;
-        if (m_spool->write(buffer, n) != n) {
+        if (m_spool->write(m_copyBuffer.constData(), n) != n) {
             abortWith(QStringLiteral("Cannot write the download: %1").arg(m_spool->errorString()));
             return;
         }
@@ -360,6 +366,7 @@ void Inet::dropSpool()
 {
     m_bodyReady = false;
     m_readBuffer = QByteArray();
+    m_copyBuffer = QByteArray();
     m_readOffset = 0;
     m_movedLeft = -1;
     m_spool.reset();

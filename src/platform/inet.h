@@ -113,6 +113,7 @@ private:
     QTimer *m_idle = nullptr;
     std::unique_ptr<QTemporaryFile> m_spool;
     QByteArray m_readBuffer;
+    QByteArray m_copyBuffer;
     qsizetype m_readOffset = 0;
     qint64 m_movedLeft = -1; // bytes of a moved body not yet walked through
     std::deque<Pending> m_pending;
