@@ -95,7 +95,7 @@ private:
 
 BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file,
                      const BookManifest &manifest)
-    : Clip(QString(), frameCount)
+    : BookRoot(QString(), frameCount)
     , m_player(player)
     , m_file(std::move(file))
     , m_manifest(manifest)
@@ -105,8 +105,8 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);
     defineLabels();
-    setFrameAction(1, [this] { frame1(); });
-    setFrameAction(2, [this] { frame2(); });
+    setFrameAction(1, [this] { onDoublePageMode(); });
+    setFrameAction(2, [this] { onSinglePageMode(); });
 
     // What root frame 2 places: the single view and its scroller.
     placeOnFrames(2, 2, timelineDepth,
@@ -159,6 +159,51 @@ SingleView *BookMovie::single() const
 VScroll *BookMovie::slider() const
 {
     return static_cast<VScroll *>(child(QStringLiteral("s_vScroll")));
+}
+
+movie::Clip *BookMovie::doublePageView() const
+{
+    return m_allBook;
+}
+
+movie::Clip *BookMovie::singlePageView() const
+{
+    return single();
+}
+
+bool BookMovie::regionLinesWanted() const
+{
+    return variable(QStringLiteral("kindOfMouse")).toText() == QLatin1String("1");
+}
+
+std::optional<int> BookMovie::spreadPageNumber() const
+{
+    if (!m_allBook)
+        return std::nullopt;
+    return AllBook::pageBoxValueOf(m_allBook->currentFrame());
+}
+
+bool BookMovie::isBookClosed() const
+{
+    return m_allBook->currentFrame() == 1 || m_allBook->currentFrame() == AllBook::frameCount;
+}
+
+void BookMovie::goToPage(int page)
+{
+    if (!isSingleMode()) {
+        if (AllBook::frameOfPage(page) <= AllBook::lastSpread) {
+            m_allBook->jumpTo(AllBook::frameOfPage(page));
+        } else {
+            pageBox()->setDisplay(PageBox::totalPage);
+            m_allBook->jumpTo(AllBook::lastSpread, AllBook::TurnKind::Forward4);
+        }
+    } else if (SingleView *view = single()) {
+        if (page > PageBox::totalPage) {
+            setPageSelected(PageBox::totalPage);
+            pageBox()->setDisplay(PageBox::totalPage);
+        }
+        view->showPage(std::min(page, int(PageBox::totalPage)));
+    }
 }
 
 void BookMovie::fscommand(const QString &command, const QString &args)
@@ -227,40 +272,40 @@ void BookMovie::defineLabels()
     defineLabel(QStringLiteral("printChapter"), [this] { m_printing->printChapter(); });
 }
 
-void BookMovie::frame1()
+void BookMovie::onDoublePageMode()
 {
-    // 2. The book's constants, its stores and the empty lists.
+    // The book's constants and the empty lists.
     setVariable(QStringLiteral("chapter"), QStringLiteral("0"));
     setVariable(QStringLiteral("bookNo"), m_manifest.id);
     m_bookmarks.clear();
     m_notes.clear();
-    // 3. Shared variables with a value of their own.
+    // Shared variables with a value of their own: the host may have set them.
     setVariable(QStringLiteral("printer"), false);
     if (!hasVariable(QStringLiteral("service")))
         setVariable(QStringLiteral("service"), QString::fromUtf8(bookconfig::makerMail));
     if (!hasVariable(QStringLiteral("tarquelWebsite")))
         setVariable(QStringLiteral("tarquelWebsite"), QString::fromUtf8(bookconfig::makerSite));
-    // 4. The lists as the stores keep them.
+    // The lists as the stores keep them.
     loadStores();
-    // 5. First start, or back from single-page mode.
-    if (!m_singleMode) {
+    // First start, or back from single-page mode.
+    if (!m_singleModeEntered) {
         m_zoom = 0;
         initialize();
     } else {
         restoreSpread();
     }
-    // 6. No page bar over the closed front cover.
+    // No page bar over the closed front cover.
     m_pageBar->setVisible(m_allBook->currentFrame() != 1);
-    // 7.
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoom"));
-    // 8.
+    // The double-page book has no zoom.
+    setToolbar(ToolbarState::NoZoom);
+    // Marking stays on across modes, and while it is on the spreads' buttons are off.
     if (!hasVariable(QStringLiteral("paintPage")))
         setVariable(QStringLiteral("paintPage"), false);
     if (m_markerLines->isOn())
         m_markerLines->enableSpreadButtons(false);
-    // 9.
+    // The host hands the saved marker lines over in a variable: wait for it.
     m_markerLines->keepWaitingForResponse();
-    // 10.
+    // Nothing is being printed in this mode.
     if (Clip *print = child(QStringLiteral("printSingle")))
         print->hide();
     stop();
@@ -412,7 +457,7 @@ void BookMovie::restoreSpread()
     prefetchNeighbours();
 }
 
-void BookMovie::frame2()
+void BookMovie::onSinglePageMode()
 {
     m_zoom = 0;
     setVariable(QStringLiteral("value"), 0);
@@ -431,9 +476,9 @@ void BookMovie::frame2()
         if (Clip *c = child(QString::fromLatin1(name)))
             c->hide();
     }
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withZoom"));
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomOut"));
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+    setToolbar(ToolbarState::WithZoom);
+    setToolbar(ToolbarState::NoZoomOut);
+    setToolbar(ToolbarState::ZoomIn);
     showBookMark();
     showSingleNote();
     prefetchNeighbours();
@@ -661,7 +706,7 @@ void BookMovie::enterSingleMode(int page)
     page = std::clamp(page, 0, m_manifest.pageCount - 1);
     m_allBook->dropWaitingStep();
     m_allBook->hide();
-    m_singleMode = 1;
+    m_singleModeEntered = true;
     setPageSelected(page);
     if (isSingleMode()) {
         // Already there: the view just shows the other page.
@@ -723,23 +768,23 @@ void BookMovie::singleZoom(int direction)
     if (direction > 0) {
         s->setMinimum(z.minimum);
         if (step == 3) {
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomIn"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
+            setToolbar(ToolbarState::NoZoomIn);
+            setToolbar(ToolbarState::ZoomOut);
         } else {
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+            setToolbar(ToolbarState::ZoomOut);
+            setToolbar(ToolbarState::ZoomIn);
         }
     } else {
         if (step == 0) {
             v = 50;
             s->setMinimum(z.minimum);
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomOut"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+            setToolbar(ToolbarState::NoZoomOut);
+            setToolbar(ToolbarState::ZoomIn);
         } else {
             v = std::max(v, z.minimum);
             s->setMinimum(z.minimum);
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
+            setToolbar(ToolbarState::ZoomIn);
+            setToolbar(ToolbarState::ZoomOut);
         }
     }
     s->setValue(v);
@@ -762,12 +807,12 @@ void BookMovie::regionLine()
             line->setVisible(!line->isVisible());
         }
     }
-    if (kindOfMouse() == QLatin1String("1")) {
+    if (regionLinesWanted()) {
         setVariable(QStringLiteral("kindOfMouse"), QStringLiteral("2"));
-        fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withoutLine"));
+        setToolbar(ToolbarState::WithoutLine);
     } else {
         setVariable(QStringLiteral("kindOfMouse"), QStringLiteral("1"));
-        fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withLine"));
+        setToolbar(ToolbarState::WithLine);
     }
 }
 
@@ -952,14 +997,14 @@ void BookMovie::paintStageBackground(QPainter &painter, const QRectF &area) cons
 void BookMovie::mute()
 {
     m_player.setGlobalVolume(0);
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("mute"));
+    setToolbar(ToolbarState::Mute);
     setVariable(QStringLiteral("soundOn"), 0);
 }
 
 void BookMovie::soundOn()
 {
     m_player.setGlobalVolume(soundOnVolume);
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("soundOn"));
+    setToolbar(ToolbarState::SoundOn);
     setVariable(QStringLiteral("soundOn"), 1);
 }
 

@@ -1,7 +1,7 @@
 #include "bookprinter.h"
 
 #include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "geometry.h"
 #include "movie/player.h"
 #include "movie/textclip.h"
@@ -28,7 +28,7 @@ bool isNumber(double n)
 
 } // namespace
 
-BookPrinter::BookPrinter(BookMovie &root)
+BookPrinter::BookPrinter(BookRoot &root)
     : m_root(root)
 { }
 
