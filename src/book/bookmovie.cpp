@@ -2,8 +2,9 @@
 
 #include "allbook.h"
 #include "bookconfig.h"
-#include "markerlines.h"
 #include "bookprinter.h"
+#include "makeraddress.h"
+#include "markerlines.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
@@ -18,8 +19,6 @@
 #include "vscroll.h"
 
 #include <QPainter>
-#include <QRegularExpression>
-#include <QUrlQuery>
 #include <algorithm>
 #include <cmath>
 
@@ -1040,48 +1039,25 @@ void BookMovie::stopMan()
 
 // Addresses -----------------------------------------------------------------
 
-void BookMovie::openAddress(const QUrl &url, const QStringList &schemes)
+void BookMovie::openAddress(const QUrl &url)
 {
-    if (url.isValid() && schemes.contains(url.scheme().toLower())
-        && (url.scheme() == QLatin1String("mailto") || !url.host().isEmpty()))
+    if (!url.isEmpty())
         m_player.openUrl(url);
 }
 
 void BookMovie::discuss()
 {
-    // A desktop program cannot make the browser post a form: the board is
-    // opened with the book in its query instead.
-    QUrl url(QString::fromUtf8(bookconfig::makerSite));
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/discussion/allboard.asp"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("book"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(m_manifest.id)));
-    url.setQuery(query);
-    openAddress(url, {QStringLiteral("http"), QStringLiteral("https")});
+    openAddress(discussionAddress(QString::fromUtf8(bookconfig::makerSite), m_manifest.id));
 }
 
 void BookMovie::service()
 {
-    const QString address = variable(QStringLiteral("service")).toBridgeText().trimmed();
-    // One plain address: nothing that would add headers, a body or another recipient.
-    static const QRegularExpression plain(
-        QStringLiteral("^[^\\s@?&,;:<>\"/]+@[^\\s@?&,;:<>\"/]+$"));
-    if (!plain.match(address).hasMatch())
-        return;
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address);
-    openAddress(url, {QStringLiteral("mailto")});
+    openAddress(serviceAddress(variable(QStringLiteral("service")).toBridgeText()));
 }
 
 void BookMovie::tarquelWebsite()
 {
-    openAddress(
-        QUrl(variable(QStringLiteral("tarquelWebsite")).toBridgeText().trimmed(), QUrl::StrictMode),
-        {QStringLiteral("http"), QStringLiteral("https")});
+    openAddress(websiteAddress(variable(QStringLiteral("tarquelWebsite")).toBridgeText()));
 }
 
 void BookMovie::prefetchNeighbours() const

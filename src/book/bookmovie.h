@@ -121,7 +121,8 @@ private:
     void setStoreResult(const char *result);
     void refreshNoteButtons();
     void showNoteButton(movie::Clip *button, int page);
-    void openAddress(const QUrl &url, const QStringList &schemes);
+    // Opens an address the maker's rules let through; nothing for an empty one.
+    void openAddress(const QUrl &url);
 
     // The labels.
     void addBookmark();
