@@ -3,13 +3,12 @@
 #include "allbook.h"
 #include "bookconfig.h"
 #include "bookprinter.h"
+#include "liststores.h"
 #include "makeraddress.h"
 #include "markerlines.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
-#include "movie/localstore.h"
-#include "movie/logging.h"
 #include "movie/player.h"
 #include "pagebox.h"
 #include "readingplace.h"
@@ -285,7 +284,7 @@ void BookMovie::onDoublePageMode()
     if (!hasVariable(QStringLiteral("tarquelWebsite")))
         setVariable(QStringLiteral("tarquelWebsite"), QString::fromUtf8(bookconfig::makerSite));
     // The lists as the stores keep them.
-    loadStores();
+    m_stores.load(m_player, m_manifest.id, m_manifest.pageCount);
     // First start, or back from single-page mode.
     if (!m_singleModeEntered) {
         m_zoom = 0;
@@ -485,80 +484,16 @@ void BookMovie::onSinglePageMode()
 
 // Stores --------------------------------------------------------------------
 
-void BookMovie::loadStores()
-{
-    m_bookmarkSO = &m_player.localStore(QStringLiteral("b_") + m_manifest.id);
-    m_myLocalSO = &m_player.localStore(QStringLiteral("n_") + m_manifest.id);
-    // A list past its limit can only come from an older or a hand-made store:
-    // the book keeps the limit and files the rest beside the store. A page
-    // has at most one note, so there are never more notes than pages.
-    if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject())) {
-        storeBookmarks();
-    } else if (const QJsonObject rest = m_bookmarks.takeOverLimit(); !rest.isEmpty()) {
-        if (fileAside(rest, *m_bookmarkSO))
-            storeBookmarks();
-        else
-            m_bookmarks.restore(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject());
-    }
-    if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject())) {
-        storeNotes();
-    } else if (const QJsonObject rest = m_notes.takeOverLimit(m_manifest.pageCount - 2);
-               !rest.isEmpty()) {
-        if (fileAside(rest, *m_myLocalSO))
-            storeNotes();
-        else
-            m_notes.restore(m_myLocalSO->value(QStringLiteral("note")).toObject());
-    }
-}
-
-bool BookMovie::fileAside(const QJsonObject &rest, const movie::LocalStore &store)
-{
-    const QString aside = setAside(store.filePath(), rest);
-    if (aside.isEmpty()) {
-        // Nothing is dropped that is not kept elsewhere: the list stays whole.
-        qCWarning(movie::lcMovie) << "entries past the limit of" << store.name()
-                                  << "could not be set aside; all are kept";
-        return false;
-    }
-    qCInfo(movie::lcMovie) << "entries past the limit of" << store.name() << "were set aside in"
-                           << aside;
-    return true;
-}
-
-bool BookMovie::storeBookmarks()
-{
-    m_bookmarkSO->setValue(QStringLiteral("bookmark"), m_bookmarks.toJson());
-    return m_bookmarkSO->flush();
-}
-
-bool BookMovie::storeNotes()
-{
-    m_myLocalSO->setValue(QStringLiteral("note"), m_notes.toJson());
-    return m_myLocalSO->flush();
-}
-
 // A change the store could not write is taken back, so neither the tabs nor
 // the lists the shell reads show what the next start would not find.
 void BookMovie::commitBookmarks(const QJsonObject &before)
 {
-    if (storeBookmarks()) {
-        setStoreResult(storeResult::saved);
-        return;
-    }
-    m_bookmarks.restore(before);
-    m_bookmarkSO->setValue(QStringLiteral("bookmark"), before);
-    setStoreResult(storeResult::unsaved);
+    setStoreResult(m_stores.commitBookmarks(before) ? storeResult::saved : storeResult::unsaved);
 }
 
 void BookMovie::commitNotes(const QJsonObject &before)
 {
-    if (storeNotes()) {
-        setStoreResult(storeResult::saved);
-        return;
-    }
-    m_notes.restore(before);
-    m_myLocalSO->setValue(QStringLiteral("note"), before);
-    setStoreResult(storeResult::unsaved);
+    setStoreResult(m_stores.commitNotes(before) ? storeResult::saved : storeResult::unsaved);
 }
 
 void BookMovie::setStoreResult(const char *result)

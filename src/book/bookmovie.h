@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookroot.h"
+#include "liststores.h"
 
 #include <QUrl>
 #include <memory>
@@ -8,7 +9,6 @@
 
 namespace movie {
 class Player;
-class LocalStore;
 } // namespace movie
 
 namespace book {
@@ -111,11 +111,6 @@ private:
     void restoreSpread();
     void singleKeyDown(int code);
     void wheel(double notches);
-    void loadStores();
-    // Files what a list gave up beside its store; false when it could not.
-    bool fileAside(const QJsonObject &rest, const movie::LocalStore &store);
-    bool storeBookmarks();
-    bool storeNotes();
     void commitBookmarks(const QJsonObject &before);
     void commitNotes(const QJsonObject &before);
     void setStoreResult(const char *result);
@@ -155,8 +150,7 @@ private:
     BookManifest m_manifest;
     BookMark m_bookmarks;
     NoteList m_notes;
-    movie::LocalStore *m_bookmarkSO = nullptr;
-    movie::LocalStore *m_myLocalSO = nullptr;
+    ListStores m_stores {m_bookmarks, m_notes};
     AllBook *m_allBook = nullptr;
     PageBar *m_pageBar = nullptr;
     bool m_singleModeEntered = false;
