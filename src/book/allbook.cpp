@@ -72,8 +72,8 @@ private:
 class SpreadPage : public PageClip
 {
 public:
-    SpreadPage(BookRoot &root, std::shared_ptr<movie::MovieFile> file,
-               const BookManifest &manifest, int page, bool left)
+    SpreadPage(BookRoot &root, std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest,
+               int page, bool left)
         : PageClip(std::move(file), manifest, page, &root)
         , m_root(root)
         , m_left(left)

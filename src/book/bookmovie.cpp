@@ -570,7 +570,7 @@ void BookMovie::addNote()
         else
             setStoreResult(storeResult::exists);
     }
-    refreshNoteButtons();
+    m_aids.refreshNoteButtons();
 }
 
 void BookMovie::editNote()
@@ -598,7 +598,7 @@ void BookMovie::deleteNote()
     m_notes.sorting();
     m_notes.removeAt(position);
     commitNotes(before);
-    refreshNoteButtons();
+    m_aids.refreshNoteButtons();
 }
 
 void BookMovie::deleteAllNote()
@@ -606,14 +606,7 @@ void BookMovie::deleteAllNote()
     const QJsonObject before = m_notes.toJson();
     m_notes.clear();
     commitNotes(before);
-    refreshNoteButtons();
-}
-
-void BookMovie::refreshNoteButtons()
-{
-    showNote1();
-    showNote2();
-    showSingleNote();
+    m_aids.refreshNoteButtons();
 }
 
 // Reading -------------------------------------------------------------------
@@ -786,47 +779,32 @@ void BookMovie::singleDetectPages()
 
 void BookMovie::hideBookMark()
 {
-    for (movie::Clip *view :
-         {static_cast<movie::Clip *>(m_allBook), static_cast<movie::Clip *>(single())}) {
-        if (!view)
-            continue;
-        for (const char *name : {"lbookmark1", "rbookmark1", "lbookmark2", "rbookmark2"}) {
-            if (auto *column = static_cast<TabColumn *>(view->child(QString::fromLatin1(name))))
-                column->hideAll();
-        }
-    }
+    m_aids.hideBookMark();
 }
 
 void BookMovie::showBookMark(std::optional<int> page)
 {
-    hideBookMark();
-    PageBox *box = pageBox();
-    if (!box || box->displayValue().isUndefined() || box->display().isEmpty())
-        return;
-    movie::Clip *view = isSingleMode() ? static_cast<movie::Clip *>(single())
-                                       : static_cast<movie::Clip *>(m_allBook);
-    if (!view)
-        return;
-    const int right = page ? *page : box->number();
-    const int left = right - 1;
-    const bool few = m_bookmarks.counter() <= 10;
-    auto *leftColumn = static_cast<TabColumn *>(
-        view->child(few ? QStringLiteral("lbookmark1") : QStringLiteral("lbookmark2")));
-    auto *rightColumn = static_cast<TabColumn *>(
-        view->child(few ? QStringLiteral("rbookmark1") : QStringLiteral("rbookmark2")));
-    if (!leftColumn || !rightColumn)
-        return;
-    int usedLeft = 0, usedRight = 0;
-    for (int p : m_bookmarks.page()) {
-        // Behind the reader on the left edge, ahead on the right.
-        if (p <= left && usedLeft < 20) {
-            if (TabSlot *slot = leftColumn->slot(++usedLeft))
-                slot->showPage(p);
-        } else if (p >= right && usedRight < 20) {
-            if (TabSlot *slot = rightColumn->slot(++usedRight))
-                slot->showPage(p);
-        }
-    }
+    m_aids.showBookMark(page);
+}
+
+void BookMovie::showNote1()
+{
+    m_aids.showNote1();
+}
+
+void BookMovie::showNote2()
+{
+    m_aids.showNote2();
+}
+
+void BookMovie::showSingleNote()
+{
+    m_aids.showSingleNote();
+}
+
+void BookMovie::hideNoteButtons()
+{
+    m_aids.hideNoteButtons();
 }
 
 void BookMovie::chooseTab(int page, bool left)
@@ -846,44 +824,6 @@ void BookMovie::chooseTab(int page, bool left)
     showSingleNote();
     if (SingleView *view = single())
         view->showPage(page);
-}
-
-void BookMovie::showNoteButton(movie::Clip *button, int page)
-{
-    if (button)
-        button->setVisible(m_notes.search(page) >= 0);
-}
-
-void BookMovie::showNote1()
-{
-    PageBox *box = pageBox();
-    if (m_allBook && box && !box->displayValue().isUndefined())
-        showNoteButton(m_allBook->child(QStringLiteral("lnoteButton")), box->number() - 1);
-}
-
-void BookMovie::showNote2()
-{
-    PageBox *box = pageBox();
-    if (m_allBook && box && !box->displayValue().isUndefined())
-        showNoteButton(m_allBook->child(QStringLiteral("rnoteButton")), box->number());
-}
-
-void BookMovie::showSingleNote()
-{
-    PageBox *box = pageBox();
-    SingleView *view = single();
-    if (view && box && !box->display().isEmpty())
-        showNoteButton(view->child(QStringLiteral("noteButton")), box->number());
-}
-
-void BookMovie::hideNoteButtons()
-{
-    if (!m_allBook)
-        return;
-    for (const char *name : {"lnoteButton", "rnoteButton"}) {
-        if (movie::Clip *button = m_allBook->child(QString::fromLatin1(name)))
-            button->hide();
-    }
 }
 
 void BookMovie::viewNoteOf(int page)

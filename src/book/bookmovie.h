@@ -2,6 +2,7 @@
 
 #include "bookroot.h"
 #include "liststores.h"
+#include "pageaids.h"
 
 #include <QUrl>
 #include <memory>
@@ -114,8 +115,6 @@ private:
     void commitBookmarks(const QJsonObject &before);
     void commitNotes(const QJsonObject &before);
     void setStoreResult(const char *result);
-    void refreshNoteButtons();
-    void showNoteButton(movie::Clip *button, int page);
     // Opens an address the maker's rules let through; nothing for an empty one.
     void openAddress(const QUrl &url);
 
@@ -151,6 +150,7 @@ private:
     BookMark m_bookmarks;
     NoteList m_notes;
     ListStores m_stores {m_bookmarks, m_notes};
+    PageAids m_aids {*this, m_notes};
     AllBook *m_allBook = nullptr;
     PageBar *m_pageBar = nullptr;
     bool m_singleModeEntered = false;

@@ -30,7 +30,8 @@ QUrl discussionAddress(const QString &site, const QString &bookId)
         path.chop(1);
     url.setPath(path + QStringLiteral("/discussion/allboard.asp"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("book"), QString::fromLatin1(QUrl::toPercentEncoding(bookId)));
+    query.addQueryItem(QStringLiteral("book"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(bookId)));
     url.setQuery(query);
     return openable(url, webSchemes);
 }

@@ -60,7 +60,8 @@ void MarkerLine::pressed()
     const qreal bottom = y() + height / 2 * yscale() / 100;
     if (at.x() < left() || at.x() > left() + width() || at.y() < top || at.y() > bottom)
         return;
-    root->fscommand(QStringLiteral("deletePoint"), parent()->name() + QLatin1Char(',') + endsText());
+    root->fscommand(QStringLiteral("deletePoint"),
+                    parent()->name() + QLatin1Char(',') + endsText());
     // Last: the line is gone once removed.
     parent()->removeChild(this);
 }

@@ -11,7 +11,9 @@ class MarkerLine;
 
 // One page of the book, `page0` to `page49`, drawn from its picture. The
 // contents page carries the links to the pieces.
-class PageClip : public movie::ImageClip, public LinedPage
+class PageClip
+    : public movie::ImageClip
+    , public LinedPage
 {
 public:
     PageClip(std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest, int page,

@@ -129,8 +129,7 @@ void SingleView::onLoad()
     setVisible(!m_root.allBook()->isVisible());
     if (m_root.markerLines().isOn())
         m_root.markerLines().enableSingleButtons(*this, false);
-    const bool lines
-        = m_root.regionLinesWanted();
+    const bool lines = m_root.regionLinesWanted();
     child(QStringLiteral("sregion1"))->setVisible(lines);
     child(QStringLiteral("sregion2"))->setVisible(lines);
     m_root.setToolbar(lines ? ToolbarState::WithLine : ToolbarState::WithoutLine);
