@@ -13,6 +13,7 @@
 #include "pagebox.h"
 #include "readingplace.h"
 #include "singleview.h"
+#include "singlezoom.h"
 #include "stageclips.h"
 #include "tabcolumn.h"
 #include "vscroll.h"
@@ -45,50 +46,6 @@ constexpr int firstLabelFrame = 5;
 // Timeline clips lie below everything the scripts attach, as on an authored stage.
 constexpr int timelineDepth = -16384;
 
-// The single view's zoom steps: slider minimum and scroll step.
-struct ZoomStep
-{
-    double minimum;
-    int maxStep;
-};
-constexpr ZoomStep zoomSteps[] = {{0, 20}, {-50, 30}, {-180, 40}, {-300, 60}};
-constexpr double sliderMaximum = 44;
-
-// The scroller stands clear of the view's right edge and of the next-page
-// button that sits on it, whatever the zoom.
-qreal scrollerX(const SingleView &view)
-{
-    const qreal scale = view.xscale() / 100;
-    return view.x() + view.bounds().width() * scale + (SingleView::pageButtonRadius + 3) * scale;
-}
-
-// A small round button with an arrow, for the single view's scroller.
-class ScrollButton : public movie::Clip
-{
-public:
-    ScrollButton(const QString &name, bool up)
-        : Clip(name)
-        , m_up(up)
-    {
-        setHitArea(QRectF(0, 0, 14, 14));
-    }
-
-protected:
-    void paintContent(QPainter &painter, const movie::PaintContext &) const override
-    {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xd9, 0xb2, 0x5f, 230));
-        painter.drawEllipse(QRectF(0, 0, 14, 14));
-        painter.setBrush(QColor(0x16, 0x20, 0x3d));
-        const QPolygonF arrow = m_up ? QPolygonF({{7, 3.5}, {11, 9.5}, {3, 9.5}})
-                                     : QPolygonF({{7, 10.5}, {11, 4.5}, {3, 4.5}});
-        painter.drawPolygon(arrow);
-    }
-
-private:
-    bool m_up;
-};
-
 } // namespace
 
 BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file,
@@ -109,37 +66,7 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     // What root frame 2 places: the single view and its scroller.
     placeOnFrames(2, 2, timelineDepth,
                   [this] { return std::make_unique<SingleView>(*this, m_file, m_manifest); });
-    placeOnFrames(2, 2, timelineDepth + 1, [this] {
-        auto slider = std::make_unique<VScroll>();
-        slider->setPos(667, 80);
-        slider->setRange(-50, sliderMaximum);
-        slider->setValue(50);
-        return slider;
-    });
-    placeOnFrames(2, 2, timelineDepth + 2, [this] {
-        auto button = std::make_unique<ScrollButton>(QStringLiteral("s_upScroll"), false);
-        button->setPos(667, 530);
-        button->onPress = [this] {
-            setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep")));
-            setVariable(QStringLiteral("scrolling"), -1);
-        };
-        button->onRelease = button->onReleaseOutside = [this] {
-            setVariable(QStringLiteral("value"), 0);
-        };
-        return button;
-    });
-    placeOnFrames(2, 2, timelineDepth + 3, [this] {
-        auto button = std::make_unique<ScrollButton>(QStringLiteral("s_downScroll"), true);
-        button->setPos(667, 69);
-        button->onPress = [this] {
-            setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep")));
-            setVariable(QStringLiteral("scrolling"), 1);
-        };
-        button->onRelease = button->onReleaseOutside = [this] {
-            setVariable(QStringLiteral("value"), 0);
-        };
-        return button;
-    });
+    m_zoomer.placeScroller(2, timelineDepth + 1);
 }
 
 BookMovie::~BookMovie() = default;
@@ -243,8 +170,8 @@ void BookMovie::defineLabels()
     defineLabel(QStringLiteral("singleLeft"), [this] { singleLeft(); });
     defineLabel(QStringLiteral("singleRight"), [this] { singleRight(); });
     defineLabel(QStringLiteral("doublePage"), [this] { doublePage(); });
-    defineLabel(QStringLiteral("singleZoomIn"), [this] { singleZoom(+1); });
-    defineLabel(QStringLiteral("singleZoomOut"), [this] { singleZoom(-1); });
+    defineLabel(QStringLiteral("singleZoomIn"), [this] { m_zoomer.zoom(+1); });
+    defineLabel(QStringLiteral("singleZoomOut"), [this] { m_zoomer.zoom(-1); });
     defineLabel(QStringLiteral("zoomIn"), [this] { zoomIn(); });
     // The book defines no double-page zoom: zooming out has nothing to undo.
     defineLabel(QStringLiteral("zoomOut"), [] {});
@@ -287,7 +214,7 @@ void BookMovie::onDoublePageMode()
     m_stores.load(m_player, m_manifest.id, m_manifest.pageCount);
     // First start, or back from single-page mode.
     if (!m_singleModeEntered) {
-        m_zoom = 0;
+        m_zoomer.reset();
         initialize();
     } else {
         restoreSpread();
@@ -335,11 +262,7 @@ void BookMovie::initialize()
     m_player.addWheelListener(this, [this](double notches) { wheel(notches); });
     // The held scroll buttons move the view once per frame.
     onEnterFrame = [this] {
-        const int amount = variable(QStringLiteral("value")).toInt();
-        VScroll *s = slider();
-        if (!isSingleMode() || amount == 0 || !s)
-            return;
-        s->setValue(s->value() + variable(QStringLiteral("scrolling")).toInt() * amount);
+        m_zoomer.scrollHeld();
     };
 
     hideNoteButtons();
@@ -364,7 +287,7 @@ void BookMovie::singleKeyDown(int code)
     const bool typing = m_player.focus() != nullptr;
     if (code == Space && !typing)
         code = m_player.isKeyDown(Shift) ? PageUp : PageDown;
-    if (m_zoom == 0) {
+    if (m_zoomer.step() == 0) {
         // Nothing to scroll: the page keys page, as the arrows do.
         if (!view || typing)
             return;
@@ -400,7 +323,7 @@ void BookMovie::wheel(double notches)
 {
     // A zoomed page scrolls with every bit of the wheel, a notch as far as
     // an arrow key.
-    if (isSingleMode() && m_zoom != 0) {
+    if (isSingleMode() && m_zoomer.step() != 0) {
         if (VScroll *s = slider())
             s->setValue(s->value() + notches * variable(QStringLiteral("maxStep")).toNumber());
         return;
@@ -457,23 +380,7 @@ void BookMovie::restoreSpread()
 
 void BookMovie::onSinglePageMode()
 {
-    m_zoom = 0;
-    setVariable(QStringLiteral("value"), 0);
-    setVariable(QStringLiteral("maxStep"), zoomSteps[0].maxStep);
-    if (SingleView *view = single()) {
-        view->setScale(98, 98);
-        view->setPos(400 - view->bounds().width() * 0.98 / 2, sliderMaximum);
-        if (VScroll *s = slider()) {
-            s->onChange = [view](double v) {
-                view->setPos(view->x(), v);
-            };
-            s->setPos(scrollerX(*view), s->y());
-        }
-    }
-    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
-        if (Clip *c = child(QString::fromLatin1(name)))
-            c->hide();
-    }
+    m_zoomer.start();
     setToolbar(ToolbarState::WithZoom);
     setToolbar(ToolbarState::NoZoomOut);
     setToolbar(ToolbarState::ZoomIn);
@@ -662,60 +569,6 @@ void BookMovie::doublePage()
     showBookMark();
     showNote1();
     showNote2();
-}
-
-void BookMovie::singleZoom(int direction)
-{
-    SingleView *view = single();
-    VScroll *s = slider();
-    if (!isSingleMode() || !view || !s)
-        return;
-    const int step = m_zoom + direction;
-    if (step < 0 || step > 3)
-        return;
-    const qreal scale = view->xscale() + 20 * direction;
-    view->setScale(scale, scale);
-    const qreal width = view->bounds().width() * scale / 100;
-    view->setPos(400 - width / 2, view->y());
-    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
-        if (Clip *c = child(QString::fromLatin1(name)))
-            c->setPos(scrollerX(*view), c->y());
-    }
-    m_zoom = step;
-    double v = s->value();
-    const ZoomStep &z = zoomSteps[step];
-    setVariable(QStringLiteral("maxStep"), z.maxStep);
-    // A press on the track pages as far as Page Up and Page Down.
-    s->setPageStep(z.maxStep + 20);
-    const bool shown = step > 0;
-    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
-        if (Clip *c = child(QString::fromLatin1(name)))
-            c->setVisible(shown);
-    }
-    if (direction > 0) {
-        s->setMinimum(z.minimum);
-        if (step == 3) {
-            setToolbar(ToolbarState::NoZoomIn);
-            setToolbar(ToolbarState::ZoomOut);
-        } else {
-            setToolbar(ToolbarState::ZoomOut);
-            setToolbar(ToolbarState::ZoomIn);
-        }
-    } else {
-        if (step == 0) {
-            v = 50;
-            s->setMinimum(z.minimum);
-            setToolbar(ToolbarState::NoZoomOut);
-            setToolbar(ToolbarState::ZoomIn);
-        } else {
-            v = std::max(v, z.minimum);
-            s->setMinimum(z.minimum);
-            setToolbar(ToolbarState::ZoomIn);
-            setToolbar(ToolbarState::ZoomOut);
-        }
-    }
-    s->setValue(v);
-    prefetchNeighbours();
 }
 
 void BookMovie::zoomIn()

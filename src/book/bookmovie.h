@@ -3,6 +3,7 @@
 #include "bookroot.h"
 #include "liststores.h"
 #include "pageaids.h"
+#include "singlezoom.h"
 
 #include <QUrl>
 #include <memory>
@@ -79,7 +80,7 @@ public:
     int pageSelected() const override { return m_pageSelected; }
     void setPageSelected(int page) override;
     void setCurrentChapter(int chapter) override { m_currentChapter = chapter; }
-    int zoomStep() const override { return m_zoom; }
+    int zoomStep() const override { return m_zoomer.step(); }
     int pageIndex() const { return m_pageIndex; }
     void setLeftPage(const QString &name) override { m_leftPage = name; }
     void setRightPage(const QString &name) override { m_rightPage = name; }
@@ -130,7 +131,6 @@ private:
     void singleLeft();
     void singleRight();
     void doublePage();
-    void singleZoom(int direction);
     void zoomIn();
     void regionLine();
     void mute();
@@ -151,12 +151,12 @@ private:
     NoteList m_notes;
     ListStores m_stores {m_bookmarks, m_notes};
     PageAids m_aids {*this, m_notes};
+    SingleZoom m_zoomer {*this};
     AllBook *m_allBook = nullptr;
     PageBar *m_pageBar = nullptr;
     bool m_singleModeEntered = false;
     int m_pageSelected = 0;
     int m_currentChapter = 0;
-    int m_zoom = 0;
     int m_pageIndex = 0;
     QString m_leftPage, m_rightPage;
     double m_wheelLast = -1e9;
