@@ -3,7 +3,6 @@
 #include "allbook.h"
 #include "bookconfig.h"
 #include "bookprinter.h"
-#include "liststores.h"
 #include "makeraddress.h"
 #include "markerlines.h"
 #include "movie/imagecache.h"
@@ -13,9 +12,7 @@
 #include "pagebox.h"
 #include "readingplace.h"
 #include "singleview.h"
-#include "singlezoom.h"
 #include "stageclips.h"
-#include "tabcolumn.h"
 #include "vscroll.h"
 
 #include <QPainter>
@@ -54,8 +51,8 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     , m_player(player)
     , m_file(std::move(file))
     , m_manifest(manifest)
-    , m_markerLines(std::make_unique<MarkerLines>(*this))
     , m_printing(std::make_unique<BookPrinter>(*this))
+    , m_markerLines(std::make_unique<MarkerLines>(*this))
 {
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);

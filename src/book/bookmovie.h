@@ -25,7 +25,7 @@ class VScroll;
 
 // The book movie's root timeline: frame 1 double-page mode, frame 2
 // single-page mode, and one labelled frame per operation the shell calls.
-// Its functions are the root functions the book's clips share.
+// It places the book's clips and answers what they ask of their root.
 class BookMovie : public BookRoot
 {
 public:

@@ -1,6 +1,5 @@
 #include "singleview.h"
 
-#include "allbook.h"
 #include "bookroot.h"
 #include "markerlines.h"
 #include "movie/textclip.h"
@@ -126,7 +125,7 @@ QRectF SingleView::bounds() const
 void SingleView::onLoad()
 {
     // The view shows only while the double-page book is put away.
-    setVisible(!m_root.allBook()->isVisible());
+    setVisible(!m_root.doublePageView()->isVisible());
     if (m_root.markerLines().isOn())
         m_root.markerLines().enableSingleButtons(*this, false);
     const bool lines = m_root.regionLinesWanted();
