@@ -249,6 +249,9 @@ AllBook::AllBook(BookRoot &root, std::shared_ptr<movie::MovieFile> file,
         });
     }
 
+    onTurnEnded = [this] {
+        carryOnWaitingStep();
+    };
     setFrameAction(1, [this] { onFrontCover(); });
     setFrameAction(firstSpread, [this] { onFirstSpread(); });
     setFrameAction(lastSpread, [this] { onLastSpread(); });
@@ -556,32 +559,10 @@ void AllBook::reopenFromBackCover()
     m_root.setCurrentChapter(int(m_manifest.chapters.size()) - 1);
 }
 
-void AllBook::showCoversOfFrame()
-{
-    if (Clip *front = child(QStringLiteral("top_page")))
-        front->setVisible(currentFrame() == 1);
-    if (Clip *back = child(QStringLiteral("bottom_page")))
-        back->setVisible(currentFrame() == frameCount);
-}
-
 void AllBook::singlePage(bool left)
 {
     const int box = m_root.pageBox()->number();
     m_root.enterSingleMode(left ? box - 1 : box);
-}
-
-void AllBook::setRegionLinesVisible(bool visible)
-{
-    for (const char *name : {"region1", "region2"}) {
-        if (Clip *line = child(QString::fromLatin1(name)))
-            line->setVisible(visible);
-    }
-}
-
-bool AllBook::regionLinesVisible() const
-{
-    const Clip *line = child(QStringLiteral("region1"));
-    return line && line->isVisible();
 }
 
 void AllBook::keyDown(int code)
@@ -658,7 +639,7 @@ void AllBook::perform(Step step)
     }
 }
 
-void AllBook::turnEnded()
+void AllBook::carryOnWaitingStep()
 {
     const auto step = std::exchange(m_waiting, std::nullopt);
     const int f = currentFrame();

@@ -39,8 +39,6 @@ public:
     void closeToBackCover();
     void reopenFromBackCover();
     void singlePage(bool left);
-    // A closed book shows the cover it lies on, an open one neither.
-    void showCoversOfFrame() override;
 
     // What the reader's keys and wheel ask of the book. Asked while a page
     // turns, the step waits for the turn's end (one step at most waits).
@@ -48,7 +46,6 @@ public:
     void request(Step step);
     bool hasWaitingStep() const { return m_waiting.has_value(); }
     void dropWaitingStep() { m_waiting.reset(); }
-    void turnEnded() override;
 
     // A page's outer edge held down and dragged: the leaf follows the
     // pointer; let go past the middle it turns, short of it it falls back.
@@ -58,11 +55,11 @@ public:
     bool releaseEdge();
     bool isPulling() const { return m_pull && m_pull->pulling && !m_pull->spent; }
 
-    void setRegionLinesVisible(bool visible) override;
-    bool regionLinesVisible() const;
     TabColumn *tabColumn(const QString &name) const;
 
 private:
+    // A step asked for during a turn is taken once the turn has stopped.
+    void carryOnWaitingStep();
     void placePages();
     void placeButtons();
     void placeLabels();

@@ -31,10 +31,20 @@ public:
     }
 
     // Told by a turn animation once it has stopped again.
-    virtual void turnEnded() = 0;
-    virtual void setRegionLinesVisible(bool visible) = 0;
+    void turnEnded()
+    {
+        if (onTurnEnded)
+            onTurnEnded();
+    }
+    // The two guides over the spread's pages.
+    void setRegionLinesVisible(bool visible);
+    bool regionLinesVisible() const;
     // A closed book shows the cover it lies on, an open one neither.
-    virtual void showCoversOfFrame() = 0;
+    void showCoversOfFrame();
+
+protected:
+    // What the book does once a turn has stopped.
+    Action onTurnEnded;
 };
 
 } // namespace book
