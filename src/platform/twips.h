@@ -2,6 +2,7 @@
 // Twips, the unit the windows' design gives sizes and places in, and their pixels.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -20,6 +21,11 @@ constexpr int toPixels(int twips)
 constexpr int fromPixels(int pixels)
 {
     return pixels * perPixel;
+}
+
+constexpr QPoint point(int left, int top)
+{
+    return {toPixels(left), toPixels(top)};
 }
 
 constexpr QSize size(int width, int height)

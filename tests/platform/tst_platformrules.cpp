@@ -63,6 +63,7 @@ void TestPlatformRules::twipsRectRoundsEachNumber()
     // 5 + 5 twips are one pixel apart, but each number alone rounds to none.
     QCOMPARE(platform::twips::rect(5, 8, 5, 22), QRect(0, 1, 0, 1));
     QCOMPARE(platform::twips::size(5490, 6555), QSize(366, 437));
+    QCOMPARE(platform::twips::point(6540, 3435), QPoint(436, 229));
 }
 
 void TestPlatformRules::toInt16_data()
