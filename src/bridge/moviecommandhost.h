@@ -37,6 +37,7 @@ public:
     virtual void showToolbar(bool visible) = 0;
     // Of a pair of buttons in one place, `shown` is shown and then `hidden` hidden.
     virtual void showOneOfPair(Button shown, Button hidden) = 0;
+    // One button shown or hidden; the bar closes up the row around a hidden one.
     virtual void showButton(Button button, bool visible) = 0;
     // The button greyed out or restored, and the bar brought up to date with it.
     virtual void enableButton(Button button, bool enabled) = 0;
