@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -502,6 +503,11 @@ int main(int argc, char **argv)
     if (program < 0)
         die("fork failed");
     if (program == 0) {
+        // The program's own chatter (no sound device under Xvfb) would bury the figures.
+        if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
         execv(argv[arg], argv + arg);
         std::perror("bench_repaint: exec");
         _exit(127);
