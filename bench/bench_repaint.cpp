@@ -444,7 +444,7 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
         const double dmg = ps.empty() ? -1 : msBetween(keys[t], ps.front().at);
         if (first == ps.end()) {
             ++unchangedTurns;
-            std::printf("turn %2zu %-5s first damage %7.1f ms, nothing changed\n", t + 1,
+            std::printf("turn %2zu %-5s first damage %6.1f ms, nothing changed\n", t + 1,
                         names[t].c_str(), dmg);
             continue;
         }
@@ -453,13 +453,16 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
         firstDamage.push_back(dmg);
         firstChange.push_back(chg);
         int frames = 0;
+        double longest = 0;
         for (auto it = first; it != last; ++it) {
             gaps.push_back(msBetween(it->at, (it + 1)->at));
+            longest = std::max(longest, gaps.back());
             ++frames;
         }
-        std::printf("turn %2zu %-5s first damage %7.1f ms, first change %7.1f ms, %3d repaints "
-                    "over %6.1f ms\n",
-                    t + 1, names[t].c_str(), dmg, chg, frames + 1, msBetween(first->at, last->at));
+        std::printf("turn %2zu %-5s first damage %6.1f ms, first change %6.1f ms, %3d repaints "
+                    "over %6.1f ms, longest gap %5.1f ms\n",
+                    t + 1, names[t].c_str(), dmg, chg, frames + 1, msBetween(first->at, last->at),
+                    longest);
     }
     const auto over = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 33.0; });
     std::printf("turns: %zu (%d without a change on screen)\n", all.size(), unchangedTurns);

@@ -5,7 +5,7 @@
 # back to the front cover. Prints the peak resident size (VmHWM), the resident
 # size now (VmRSS) and the proportional set size (Pss, shared pages split among
 # the processes that map them).
-# Usage: bench/memory.sh   (build first; needs xvfb, openbox, xdotool, x11-utils)
+# Usage: bench/memory.sh   (build first; needs xvfb, openbox, xdotool, x11-utils, imagemagick)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/xsession.sh
@@ -32,7 +32,12 @@ key() {
     xdotool key "$1"
     sleep 1.4 # one turn is 8 to 11 frames at 8 per second
 }
-for _ in $(seq 27); do key Right; done # cover, 25 spreads, back cover
+shot() { import -window "$window" rgb:- | md5sum; }
+cover=$(shot)
+key Right
+# Keys that went nowhere would leave a figure of the closed cover.
+[ "$(shot)" != "$cover" ] || { echo "the book did not open" >&2; exit 1; }
+for _ in $(seq 26); do key Right; done # 25 spreads, back cover
 for _ in $(seq 27); do key Left; done
 grep -E 'VmHWM|VmRSS' "/proc/$app/status"
 grep -E '^Pss:' "/proc/$app/smaps_rollup"
