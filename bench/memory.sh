@@ -32,7 +32,7 @@ key() {
     xdotool key "$1"
     sleep 1.4 # one turn is 8 to 11 frames at 8 per second
 }
-shot() { import -window "$window" rgb:- | md5sum; }
+shot() { import -window root rgb:- | md5sum; }
 cover=$(shot)
 key Right
 # Keys that went nowhere would leave a figure of the closed cover.
