@@ -8,7 +8,7 @@
 // then either turns the book from the front cover to the back cover and back with the Right and
 // Left arrows (XTEST), or, with --idle, opens the cover and watches the open spread at rest.
 //
-// A repaint is a burst of damage events on the window and its subwindows, none more than 2 ms
+// A repaint is a burst of damage events on the window and its subwindows, none more than 4 ms
 // after the one before. Every few rows of each repaint's bounding box (--step, default 8) are
 // read back and compared with what the window showed before, which tells a repaint that changes
 // the picture from one that draws the same pixels again. A turn lasts from its key press until
@@ -45,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view bookTitle = "星河札記";
 constexpr std::string_view guideTitle = "基礎操作說明";
-constexpr auto burstGap = std::chrono::milliseconds(2);
+constexpr auto burstGap = std::chrono::milliseconds(4);
 constexpr auto settleQuiet = std::chrono::milliseconds(500);
 constexpr auto turnLimit = std::chrono::seconds(6);
 constexpr uint32_t keysymRight = 0xff53;
