@@ -29,6 +29,12 @@ public:
     // when they are one. Every offset is checked against the size, so any
     // bytes at all may be given.
     static QString containerProblem(const uchar *data, qint64 size);
+    // Writes the bytes to the file open for writing at fd, from its current
+    // position. Bytes that lie in a mapped file (a resource of the program)
+    // are copied by the kernel from that file, so they are neither read into
+    // this process nor copied through it; other bytes are written as usual.
+    // False and a reason when not every byte was written.
+    static bool writeBytes(int fd, const uchar *data, qint64 size, QString *error = nullptr);
     // Why the manifest's stage cannot be played (a size or rate far out of
     // bounds); empty when it can.
     static QString stageProblem(const QJsonObject &manifest);
