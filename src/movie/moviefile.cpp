@@ -467,4 +467,11 @@ void MovieFile::prefetch(const QString &name, const QSize &size) const
     }
 }
 
+void MovieFile::decodeAhead(const QString &name, const QSize &size) const
+{
+    const QString path = assetPath(name);
+    if (!path.isEmpty() && size.isValid())
+        m_cache->decodeAhead(path, size);
+}
+
 } // namespace movie

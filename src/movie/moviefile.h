@@ -53,8 +53,10 @@ public:
     QSize imageSize(const QString &name) const;
     // The image decoded at (about) the size it is drawn, from the cache.
     QImage image(const QString &name, const QSize &size) const;
-    // Starts decoding an image at a size ahead of its use.
+    // Decodes an image at a size ahead of its use.
     void prefetch(const QString &name, const QSize &size) const;
+    // The same on a thread of its own, while the caller goes on.
+    void decodeAhead(const QString &name, const QSize &size) const;
     ImageCache &imageCache() const { return *m_cache; }
     // Lets the system drop the file's pages from memory once what was read
     // from them is decoded; they come back from the page cache when needed.
