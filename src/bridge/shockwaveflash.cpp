@@ -7,13 +7,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace bridge {
 
@@ -36,7 +35,7 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     m_animationTimer.setInterval(8);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] {
         if (m_player.paintsBetweenFrames())
-            update();
+            refresh();
         else
             m_animationTimer.stop();
     });
@@ -153,7 +152,12 @@ void ShockwaveFlash::updateCursor()
 
 void ShockwaveFlash::onChanged()
 {
-    update();
+    // Several changes in one go (a tick, its scripts, a call) are looked at
+    // once, after they are all done.
+    if (!m_refreshQueued) {
+        m_refreshQueued = true;
+        QMetaObject::invokeMethod(this, &ShockwaveFlash::refresh, Qt::QueuedConnection);
+    }
     updateCursor();
     if (!m_animationTimer.isActive() && m_player.paintsBetweenFrames()) {
         // As often as the screen shows a new picture.
@@ -162,30 +166,52 @@ void ShockwaveFlash::onChanged()
     }
 }
 
+bool ShockwaveFlash::fitFrame()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_frame.size() == pixels && m_frame.devicePixelRatio() == ratio)
+        return true;
+    m_frame = QImage(pixels, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(ratio);
+    m_player.forgetPainting();
+    return false;
+}
+
+void ShockwaveFlash::refresh()
+{
+    m_refreshQueued = false;
+    if (!isVisible() || size().isEmpty())
+        return;
+    if (!fitFrame()) {
+        // A new frame is painted whole by the paint event.
+        update();
+        return;
+    }
+    const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
+    if (!changed.isEmpty())
+        update(changed);
+}
+
 QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const
 {
     return m_player.showAllTransform(QSizeF(size())).inverted().map(widgetPos);
 }
 
-void ShockwaveFlash::paintEvent(QPaintEvent *)
+void ShockwaveFlash::paintEvent(QPaintEvent *event)
 {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (m_frame.size() != pixels)
-        m_frame = QImage(pixels, QImage::Format_RGB32);
-    m_frame.setDevicePixelRatio(ratio);
-    m_player.paintInto(m_frame, QSizeF(size()));
+    fitFrame();
+    // Whatever changed since the last look goes into the frame first; what
+    // lies outside this event's region is asked for on its own.
+    const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
+    if (const QRegion rest = changed - event->region(); !rest.isEmpty())
+        update(rest);
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_frame);
-    // The start-up benchmark: once the movie's first frame is painted, say
-    // so and end at once.
-    static const bool quitAfterFirstPaint
-        = qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT");
-    if (quitAfterFirstPaint && m_player.hasMovie()) {
-        painter.end();
-        std::fputs("first-paint\n", stdout);
-        std::fflush(stdout);
-        std::_Exit(0);
+    painter.end();
+    if (!m_firstPaintSent && m_player.hasMovie()) {
+        m_firstPaintSent = true;
+        emit firstPaint();
     }
 }
 

@@ -658,25 +658,64 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
     return image;
 }
 
-void Player::paintInto(QImage &frame, const QSizeF &viewport)
+void Player::paintOnWorker(const std::function<void()> &paint)
 {
-    // The phase reads the clock, which lives on this thread.
-    const PaintContext context {framePhase()};
-    auto paintFrame = [&] {
-        QPainter painter(&frame);
-        paintStage(painter, viewport, context);
-    };
     QThreadPool *pool = QThreadPool::globalInstance();
     if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
-        paintFrame();
+        paint();
         return;
     }
     QSemaphore done;
     pool->start([&] {
-        paintFrame();
+        paint();
         done.release();
     });
     done.acquire();
+}
+
+void Player::paintInto(QImage &frame, const QSizeF &viewport)
+{
+    // The phase reads the clock, which lives on this thread.
+    const PaintContext context {framePhase()};
+    paintOnWorker([&] {
+        QPainter painter(&frame);
+        paintStage(painter, viewport, context);
+    });
+}
+
+QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
+{
+    // One phase for the look and for the painting, so both see one moment.
+    const PaintContext context {framePhase()};
+    DrawingRecorder recorder(frame);
+    {
+        QPainter painter(&recorder);
+        paintStage(painter, viewport, context);
+    }
+    std::vector<DrawCall> calls = recorder.takeCalls();
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect whole(QPoint(0, 0), frame.size());
+    QRegion device;
+    if (!m_painted || m_painted->pixels != frame.size() || m_painted->ratio != ratio
+        || m_painted->viewport != viewport)
+        device = whole;
+    else
+        device = damageBetween(m_painted->calls, calls) & whole;
+    m_painted = Painted {frame.size(), ratio, viewport, std::move(calls)};
+    if (device.isEmpty())
+        return {};
+    // In the painter's units; a fractional ratio rounds outward, which only
+    // repaints a few unchanged pixels the same again.
+    QRegion logical;
+    for (const QRect &r : device) {
+        logical += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
+    }
+    paintOnWorker([&] {
+        QPainter painter(&frame);
+        painter.setClipRegion(logical);
+        paintStage(painter, viewport, context);
+    });
+    return logical;
 }
 
 void Player::setGlobalVolume(int volume)

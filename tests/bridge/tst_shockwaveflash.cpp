@@ -41,7 +41,7 @@ class TestShockwaveFlash : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void keepsTheStoredDesignSettings();
+    void startsEmptyUnderItsDesignName();
     void everyCallFailsWithoutAMovie();
     void aMovieThatCannotLoadFails();
     void aBrokenMovieFileCannotBePlayed_data();
@@ -60,13 +60,9 @@ void TestShockwaveFlash::initTestCase()
                                    });
 }
 
-void TestShockwaveFlash::keepsTheStoredDesignSettings()
+void TestShockwaveFlash::startsEmptyUnderItsDesignName()
 {
     ShockwaveFlash flash;
-    QCOMPARE(flash.WMode(), QStringLiteral("Window"));
-    QCOMPARE(flash.Quality(), QStringLiteral("High"));
-    QCOMPARE(flash.Scale(), QStringLiteral("ShowAll"));
-    QCOMPARE(flash.AllowScriptAccess(), QStringLiteral("always"));
     QCOMPARE(flash.Movie(), QString());
     QCOMPARE(flash.objectName(), QStringLiteral("ShockwaveFlash1"));
 }

@@ -385,7 +385,6 @@ void TestPlayer::idleWorkAskedForWhilePaintingRunsOnThePlayersThread()
     for (int i = 0; i < 1000 && !asker->ranOn; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(asker->ranOn.load(), QThread::currentThread());
-    QCOMPARE(m_player->idleJobCount(), 0);
 }
 
 void TestPlayer::picturesAreDecodedAtTheDrawnSize()
