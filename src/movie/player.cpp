@@ -704,6 +704,17 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
     m_painted = Painted {frame.size(), ratio, viewport, std::move(calls)};
     if (device.isEmpty())
         return {};
+    // A ragged region costs the raster engine more per pixel than its few
+    // extra pixels would: a region that fills most of its bounds is painted
+    // as those bounds.
+    if (device.rectCount() > 1) {
+        qint64 area = 0;
+        for (const QRect &r : device)
+            area += qint64(r.width()) * r.height();
+        const QRect bounds = device.boundingRect();
+        if (area * 3 >= qint64(bounds.width()) * bounds.height() * 2)
+            device = bounds;
+    }
     // In the painter's units; a fractional ratio rounds outward, which only
     // repaints a few unchanged pixels the same again.
     QRegion logical;
