@@ -111,6 +111,7 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         m_clock.setFrameRate(file->frameRate());
         m_nextFrameAt = m_clock.now() + m_clock.frameInterval();
         m_lastFrameAt = m_clock.now();
+        m_clock.wakeAt(m_nextFrameAt);
     } else {
         unloadMovie(levelNumber);
     }
@@ -284,8 +285,10 @@ void Player::onAdvanced(double now)
                 due = &interval;
             }
         }
-        if (next > now + 1e-6)
+        if (next > now + 1e-6) {
+            m_clock.wakeAt(next);
             break;
+        }
         if (due) {
             due->due += due->every;
             const int id = due->id;
@@ -314,8 +317,13 @@ double Player::framePhase() const
 int Player::setInterval(Clip *owner, double ms, Clip::Action action)
 {
     const int id = m_nextInterval++;
-    m_intervals.push_back(
-        {id, owner, std::max(1.0, ms), m_clock.now() + std::max(1.0, ms), std::move(action)});
+    const double due = m_clock.now() + std::max(1.0, ms);
+    m_intervals.push_back({id, owner, std::max(1.0, ms), due, std::move(action)});
+    // The clock sleeps until the first thing due, which may now be this.
+    double first = m_nextFrameAt;
+    for (const auto &interval : m_intervals)
+        first = std::min(first, interval.due);
+    m_clock.wakeAt(first);
     return id;
 }
 
