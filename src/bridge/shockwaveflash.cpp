@@ -144,10 +144,12 @@ void ShockwaveFlash::setHeight(int twips)
 void ShockwaveFlash::updateCursor()
 {
     // A movie that draws its own pointer (the marker pen) hides the system one.
-    if (m_player.isPointerHidden())
-        setCursor(Qt::BlankCursor);
-    else
-        setCursor(m_player.isOverButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const Qt::CursorShape shape = m_player.isPointerHidden() ? Qt::BlankCursor
+        : m_player.isOverButton()                            ? Qt::PointingHandCursor
+                                                             : Qt::ArrowCursor;
+    // Every tick asks; only a new shape goes to the window system.
+    if (!testAttribute(Qt::WA_SetCursor) || cursor().shape() != shape)
+        setCursor(shape);
 }
 
 void ShockwaveFlash::onChanged()

@@ -39,8 +39,18 @@ const char *propertyName(int property)
 void collect(Clip *clip, std::vector<Clip *> &out)
 {
     out.push_back(clip);
-    for (Clip *c : clip->children())
-        collect(c, out);
+    clip->forEachChild([&out](Clip *c) { collect(c, out); });
+}
+
+// True when `test` holds for a clip of the tree; stops at the first.
+template<class Test>
+bool anyInTree(const Clip *clip, const Test &test)
+{
+    if (test(clip))
+        return true;
+    bool found = false;
+    clip->forEachChild([&](const Clip *c) { found = found || anyInTree(c, test); });
+    return found;
 }
 
 } // namespace
@@ -396,20 +406,20 @@ void Player::tick()
 
 bool Player::hasPlayingClips() const
 {
-    std::vector<Clip *> clips;
-    for (const auto &[number, lvl] : m_levels)
-        collect(lvl.root.get(), clips);
-    return std::any_of(clips.begin(), clips.end(),
-                       [](Clip *c) { return c->isPlaying() && c->totalFrames() > 1; });
+    return std::any_of(m_levels.begin(), m_levels.end(), [](const auto &entry) {
+        return anyInTree(entry.second.root.get(), [](const Clip *c) {
+            return c->isPlaying() && c->totalFrames() > 1;
+        });
+    });
 }
 
 bool Player::paintsBetweenFrames() const
 {
-    std::vector<Clip *> clips;
-    for (const auto &[number, lvl] : m_levels)
-        collect(lvl.root.get(), clips);
-    return std::any_of(clips.begin(), clips.end(),
-                       [](Clip *c) { return c->paintsBetweenFrames() && c->isShownOnStage(); });
+    return std::any_of(m_levels.begin(), m_levels.end(), [](const auto &entry) {
+        return anyInTree(entry.second.root.get(), [](const Clip *c) {
+            return c->paintsBetweenFrames() && c->isShownOnStage();
+        });
+    });
 }
 
 namespace {
