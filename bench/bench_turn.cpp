@@ -2,7 +2,8 @@
 // paints it: what changed of the stage into a full-screen image, at phases
 // spread over the turn, on the real book's pages. Reports the median and the
 // 99th percentile of single frames. With BENCH_SLOW set, every frame over 8 ms
-// is named by its tick and repaint, to tell where the slow ones fall. With
+// is named by its tick and repaint, to tell where the slow ones fall; the
+// first frame of every turn is reported apart. With
 // BENCH_WHOLE set, every frame is painted whole, as the widget once did.
 #include "book/allbook.h"
 #include "book/bookmovie.h"
@@ -82,6 +83,7 @@ void turnFrames(benchmark::State &state)
     paint(); // decode the open spread once, as the reader's first look does
     book.player.runIdleJobs();
     std::vector<double> frames;
+    std::vector<double> firsts; // the first frame of each turn
     int spread = 3;
     for (auto _ : state) {
         state.PauseTiming();
@@ -98,6 +100,8 @@ void turnFrames(benchmark::State &state)
                 t.start();
                 paint();
                 frames.push_back(t.nsecsElapsed() / 1e6);
+                if (tick == 0 && sub == 0)
+                    firsts.push_back(frames.back());
                 if (qEnvironmentVariableIsSet("BENCH_SLOW") && frames.back() > 8)
                     fprintf(stderr, "slow: tick %d sub %d %.1f ms\n", tick, sub, frames.back());
                 book.player.advanceTime(quarter);
@@ -114,6 +118,9 @@ void turnFrames(benchmark::State &state)
         state.counters["frame_p99_ms"]
             = frames[std::min(frames.size() - 1, size_t(frames.size() * 0.99))];
         state.counters["frames"] = double(frames.size());
+        std::sort(firsts.begin(), firsts.end());
+        state.counters["first_median_ms"] = firsts[firsts.size() / 2];
+        state.counters["first_max_ms"] = firsts.back();
         state.counters["painted_share"]
             = screen.paintedPixels / std::max(1, screen.paints) / (1920.0 * 1080.0);
     }

@@ -117,43 +117,43 @@ public:
     bool end() override { return true; }
     Type type() const override { return QPaintEngine::User; }
 
-    void updateState(const QPaintEngineState &state) override
+    void updateState(const QPaintEngineState &current) override
     {
-        const DirtyFlags dirty = state.state();
+        const DirtyFlags dirty = current.state();
         if (dirty & DirtyTransform) {
-            m_transform = state.transform();
+            m_transform = current.transform();
             m_transformKey = Hasher().transform(m_transform).value();
         }
         if (dirty & (DirtyPen | DirtyBrush | DirtyBrushOrigin | DirtyBackground
                      | DirtyBackgroundMode | DirtyCompositionMode | DirtyHints | DirtyOpacity)) {
-            const QPen pen = state.pen();
+            const QPen pen = current.pen();
             m_pen = pen;
             m_styleKey = Hasher()
                              .pen(pen)
-                             .brush(state.brush())
-                             .point(state.brushOrigin())
-                             .brush(state.backgroundBrush())
-                             .integer(std::size_t(state.backgroundMode()))
-                             .integer(std::size_t(state.compositionMode()))
-                             .integer(std::size_t(int(state.renderHints())))
-                             .real(state.opacity())
+                             .brush(current.brush())
+                             .point(current.brushOrigin())
+                             .brush(current.backgroundBrush())
+                             .integer(std::size_t(current.backgroundMode()))
+                             .integer(std::size_t(current.compositionMode()))
+                             .integer(std::size_t(int(current.renderHints())))
+                             .real(current.opacity())
                              .value();
         }
         if (dirty & DirtyClipRegion) {
-            const QRegion region = state.clipRegion();
+            const QRegion region = current.clipRegion();
             Hasher h(7);
             h.transform(m_transform);
             for (const QRect &r : region)
                 h.rect(r);
-            clipTo(state.clipOperation(), m_transform.map(region).boundingRect(), h);
+            clipTo(current.clipOperation(), m_transform.map(region).boundingRect(), h);
         }
         if (dirty & DirtyClipPath) {
-            const QPainterPath path = state.clipPath();
-            clipTo(state.clipOperation(), m_transform.map(path).boundingRect(),
+            const QPainterPath path = current.clipPath();
+            clipTo(current.clipOperation(), m_transform.map(path).boundingRect(),
                    Hasher(8).transform(m_transform).path(path));
         }
         if (dirty & DirtyClipEnabled)
-            m_clipOn = state.isClipEnabled() && m_hasClip;
+            m_clipOn = current.isClipEnabled() && m_hasClip;
     }
 
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
