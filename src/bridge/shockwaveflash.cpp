@@ -2,6 +2,7 @@
 
 #include "movie/keycodes.h"
 #include "platform/controlerror.h"
+#include "platform/twips.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -15,10 +16,6 @@
 #include <cmath>
 
 namespace bridge {
-
-namespace {
-constexpr int twipsPerPixel = 15;
-}
 
 ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     : QWidget(parent)
@@ -108,25 +105,19 @@ QString ShockwaveFlash::TGetProperty(const QString &target, int property)
     return *value;
 }
 
-namespace {
-
-int toPixels(int twips)
-{
-    return int(std::lround(twips / double(twipsPerPixel)));
-}
-
-} // namespace
+using platform::twips::fromPixels;
+using platform::twips::toPixels;
 
 // The container keeps the twips it was given while its pixel size still
 // matches them, so a size set in twips reads back unchanged.
 int ShockwaveFlash::Width() const
 {
-    return toPixels(m_widthTwips) == width() ? m_widthTwips : width() * twipsPerPixel;
+    return toPixels(m_widthTwips) == width() ? m_widthTwips : fromPixels(width());
 }
 
 int ShockwaveFlash::Height() const
 {
-    return toPixels(m_heightTwips) == height() ? m_heightTwips : height() * twipsPerPixel;
+    return toPixels(m_heightTwips) == height() ? m_heightTwips : fromPixels(height());
 }
 
 void ShockwaveFlash::setWidth(int twips)
