@@ -193,12 +193,14 @@ QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const
 
 void ShockwaveFlash::paintEvent(QPaintEvent *event)
 {
-    fitFrame();
-    // Whatever changed since the last look goes into the frame first; what
-    // lies outside this event's region is asked for on its own.
-    const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
-    if (const QRegion rest = changed - event->region(); !rest.isEmpty())
-        update(rest);
+    // A new frame, or changes not yet looked at, go into the frame first;
+    // what lies outside this event's region is asked for on its own.
+    // Otherwise the frame is as current as the last look made it.
+    if (!fitFrame() || m_refreshQueued) {
+        const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
+        if (const QRegion rest = changed - event->region(); !rest.isEmpty())
+            update(rest);
+    }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_frame);
     painter.end();
