@@ -176,11 +176,8 @@ void ShockwaveFlash::refresh()
     m_refreshQueued = false;
     if (!isVisible() || size().isEmpty())
         return;
-    if (!fitFrame()) {
-        // A new frame is painted whole by the paint event.
-        update();
-        return;
-    }
+    // A frame made anew is painted whole.
+    fitFrame();
     const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
     if (!changed.isEmpty())
         update(changed);
