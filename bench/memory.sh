@@ -13,6 +13,16 @@ xsession_start 1920x1080
 build/bin/ebook >/dev/null 2>&1 &
 app=$!
 xsession_pids=("$app" "${xsession_pids[@]}")
+# MEMORY_TRACE=FILE records the resident sizes ten times a second, to find
+# the moment of the peak.
+if [ -n "${MEMORY_TRACE:-}" ]; then
+    (while [ -r "/proc/$app/status" ]; do
+        printf '%s ' "$(date +%s.%N | cut -c1-14)"
+        grep -E '^(VmRSS|RssAnon|RssFile|RssShmem):' "/proc/$app/status" | awk '{printf "%s %s ", $1, $2}'
+        echo
+        sleep 0.1
+    done) >"$MEMORY_TRACE" 2>/dev/null &
+fi
 window=$(xdotool search --sync --onlyvisible --pid "$app" --name '^星河札記$' | tail -1)
 # A new reader gets the guide over the book; it is closed as a reader closes it.
 for _ in $(seq 30); do
@@ -41,4 +51,11 @@ for _ in $(seq 26); do key Right; done # 25 spreads, back cover
 for _ in $(seq 27); do key Left; done
 grep -E 'VmHWM|VmRSS' "/proc/$app/status"
 grep -E '^Pss:' "/proc/$app/smaps_rollup"
+grep -E '^(RssAnon|RssFile|RssShmem):' "/proc/$app/status"
+if [ -n "${MEMORY_TRACE:-}" ]; then
+    # The resident size of each mapped file and of the anonymous memory, largest first.
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = $6 ? $6 : "[anon]" } /^Rss:/ { rss[name] += $2 }
+         END { for (n in rss) if (rss[n] >= 256) printf "%8d kB %s\n", rss[n], n }' \
+        "/proc/$app/smaps" | sort -rn >"$MEMORY_TRACE.maps"
+fi
 kill -9 "$app"

@@ -9,6 +9,7 @@
 #include "bridge/shockwaveflash.h"
 #include "fatalerror.h"
 #include "form2.h"
+#include "help/helpfonts.h"
 #include "help/helpform.h"
 #include "help/leftform.h"
 #include "highlights.h"
@@ -644,6 +645,7 @@ void Form1::showGuide()
     setGuideWindow(guide);
     guide->exec();
     delete guide.data();
+    help::releaseFontPages();
 }
 
 void Form1::quit()
