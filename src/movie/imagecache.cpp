@@ -1,4 +1,5 @@
 #include "imagecache.h"
+#include "pngscaler.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -51,6 +52,10 @@ QImage ImageCache::decode(const QString &path, const QSize &size)
         return {};
     if (file.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8) && !pngChunksFit(file))
         return {};
+    file.seek(0);
+    // A page shrunk as it is read: the full-size picture is never held.
+    if (std::optional<QImage> scaled = decodePngScaled(file, size))
+        return *scaled;
     file.seek(0);
     QImageReader reader(&file);
     reader.setAutoTransform(false);

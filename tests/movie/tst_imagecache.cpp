@@ -3,8 +3,10 @@
 #include "book/bookmovie.h"
 #include "movie/imagecache.h"
 #include "movie/moviefile.h"
+#include "movie/pngscaler.h"
 #include "movie/player.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +23,9 @@ private slots:
     void aPictureDecodedAheadAtAnotherSizeIsDropped();
     void anUnreadablePictureDecodedAheadGivesNone();
     void theBookDecodesItsFirstPicturesAtTheSizeTheyAreDrawn();
+    void aPngShrunkAsItIsReadLooksLikeOneShrunkWhole_data();
+    void aPngShrunkAsItIsReadLooksLikeOneShrunkWhole();
+    void aPngShrunkAsItIsReadLeavesOtherCasesToTheReader();
 
 private:
     QString writePicture(const QString &name, const QColor &tint) const;
@@ -137,6 +142,105 @@ void TestImageCache::theBookDecodesItsFirstPicturesAtTheSizeTheyAreDrawn()
         // The stage's background and the closed book's cover.
         QCOMPARE(player.movieFile(0)->imageCache().decodedAhead(), 2);
     }
+}
+
+namespace {
+
+QImage detail(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           qRgba((x * 7) % 256, (y * 5) % 256, ((x ^ y) * 3) % 256,
+                                 format == QImage::Format_ARGB32 ? (x + 2 * y) % 256 : 255));
+    }
+    return image.convertToFormat(format);
+}
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return most;
+}
+
+} // namespace
+
+void TestImageCache::aPngShrunkAsItIsReadLooksLikeOneShrunkWhole_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<QSize>("size");
+    // A page at the sizes a 1080p and a small window draw it, uneven steps,
+    // one direction kept, and pictures with transparency, grey or a palette.
+    QTest::newRow("page at 1080p") << int(QImage::Format_RGB32) << QSize(1131, 1605) << QSize(679, 963);
+    QTest::newRow("page at 800x600") << int(QImage::Format_RGB32) << QSize(1131, 1605) << QSize(377, 535);
+    QTest::newRow("same height") << int(QImage::Format_RGB32) << QSize(300, 200) << QSize(151, 200);
+    QTest::newRow("alpha") << int(QImage::Format_ARGB32) << QSize(301, 203) << QSize(97, 71);
+    QTest::newRow("grey") << int(QImage::Format_Grayscale8) << QSize(256, 256) << QSize(100, 33);
+    QTest::newRow("palette") << int(QImage::Format_Indexed8) << QSize(200, 150) << QSize(61, 47);
+}
+
+void TestImageCache::aPngShrunkAsItIsReadLooksLikeOneShrunkWhole()
+{
+    QFETCH(int, format);
+    QFETCH(QSize, full);
+    QFETCH(QSize, size);
+    const QImage source = detail(full.width(), full.height(), QImage::Format(format));
+    QByteArray bytes = pngOf(source);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<QImage> shrunk = movie::decodePngScaled(buffer, size);
+    QVERIFY(shrunk.has_value());
+    QCOMPARE(shrunk->size(), size);
+    const bool alpha = QImage::fromData(bytes).hasAlphaChannel();
+    QCOMPARE(shrunk->format(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage whole = QImage::fromData(bytes)
+                             .convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32)
+                             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(largestDifference(*shrunk, whole) <= 3,
+             qPrintable(QString::number(largestDifference(*shrunk, whole))));
+}
+
+void TestImageCache::aPngShrunkAsItIsReadLeavesOtherCasesToTheReader()
+{
+    QByteArray png = pngOf(detail(64, 48, QImage::Format_RGB32));
+    QByteArray jpeg;
+    {
+        QBuffer out(&jpeg);
+        out.open(QIODevice::WriteOnly);
+        detail(64, 48, QImage::Format_RGB32).save(&out, "JPEG");
+    }
+    auto decode = [](QByteArray bytes, const QSize &size) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return movie::decodePngScaled(buffer, size);
+    };
+    // Not a PNG, or a size it would have to grow to: the ordinary reader's.
+    QVERIFY(!decode(jpeg, QSize(32, 24)).has_value());
+    QVERIFY(!decode(png, QSize(128, 24)).has_value());
+    QVERIFY(!decode(png, QSize(64, 48)).has_value());
+    // A PNG cut short is broken, not half a picture.
+    const std::optional<QImage> cut = decode(png.left(png.size() / 2), QSize(32, 24));
+    QVERIFY(cut.has_value());
+    QVERIFY(cut->isNull());
 }
 
 QTEST_MAIN(TestImageCache)
