@@ -841,12 +841,13 @@ void BookMovie::prefetchNeighbours() const
     const QStringList shownAssets = valid(shown), nextAssets = valid(pages);
     const QSize cover = movie::ImageClip::pixelSize(m_manifest.coverSize * m_deviceScale);
     const QSize stage = movie::ImageClip::pixelSize(m_player.stageSize() * m_deviceScale);
-    // Room for exactly what is on show and what a turn can reveal, with one
-    // picture to spare for the one being decoded before the oldest goes.
-    // Pages zoomed into are drawn at another size than in the spread, and
-    // the spread they came from stays ready for the way back.
+    // Room for exactly what is on show and what a turn can reveal: what the
+    // budget lets go is the least recently used, and that is never one of
+    // these once they have been marked used below. Pages zoomed into are
+    // drawn at another size than in the spread, and the spread they came
+    // from stays ready for the way back.
     qint64 budget = movie::ImageCache::bytesFor(stage)
-        + movie::ImageCache::bytesFor(device) * (qint64(shownAssets.size() + nextAssets.size()) + 1)
+        + movie::ImageCache::bytesFor(device) * qint64(shownAssets.size() + nextAssets.size())
         + movie::ImageCache::bytesFor(cover) * covers.size();
     QStringList spread;
     if (device != spreadPage) {
