@@ -69,9 +69,11 @@ void flush(const Job &job, int y, float *sum, float scale)
     const int w = job.out->width();
     for (int x = 0; x < w; ++x) {
         const float *p = sum + 4 * x;
-        auto channel = [scale](float v) { return int(std::clamp(v * scale + 0.5f, 0.f, 255.f)); };
-        dst[x] = qRgba(channel(p[0]), channel(p[1]), channel(p[2]),
-                       job.alpha ? channel(p[3]) : 255);
+        auto channel = [scale](float v) {
+            return int(std::clamp(v * scale + 0.5f, 0.f, 255.f));
+        };
+        dst[x]
+            = qRgba(channel(p[0]), channel(p[1]), channel(p[2]), job.alpha ? channel(p[3]) : 255);
     }
 }
 
@@ -181,7 +183,8 @@ std::optional<QImage> decodePngScaled(QIODevice &device, const QSize &size)
         } else if (!setUp(job)) {
             result = QImage();
         } else {
-            QImage out(size, job.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            QImage out(size,
+                       job.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
             std::vector<png_byte> row(size_t(job.width) * 4);
             std::vector<float> line(size_t(size.width()) * 4 + 4);
             std::vector<float> acc(size_t(size.width()) * 8);

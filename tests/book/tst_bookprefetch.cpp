@@ -1,7 +1,7 @@
-#include "booktest.h"
 #include "book/allbook.h"
-#include "movie/imageclip.h"
+#include "booktest.h"
 #include "movie/imagecache.h"
+#include "movie/imageclip.h"
 
 #include <QtTest>
 

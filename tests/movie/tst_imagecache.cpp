@@ -3,8 +3,8 @@
 #include "book/bookmovie.h"
 #include "movie/imagecache.h"
 #include "movie/moviefile.h"
-#include "movie/pngscaler.h"
 #include "movie/player.h"
+#include "movie/pngscaler.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
