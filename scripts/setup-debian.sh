@@ -11,7 +11,7 @@ packages=(
     libbenchmark-dev
     xvfb xauth openbox xdotool imagemagick x11-utils
     gstreamer1.0-plugins-base
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-tidy clang-format # fuzzing; scripts/tidy.sh and scripts/format.sh
     poppler-utils time
     curl python3 # bench/download.sh and scripts/serve-review.sh
     espeak-ng sox # the guided-reading narration, spoken at build time

@@ -99,8 +99,8 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     , m_player(player)
     , m_file(std::move(file))
     , m_manifest(manifest)
-    , m_markerLines(std::make_unique<MarkerLines>(*this))
     , m_printing(std::make_unique<BookPrinter>(*this))
+    , m_markerLines(std::make_unique<MarkerLines>(*this))
 {
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);

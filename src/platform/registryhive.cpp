@@ -83,7 +83,7 @@ QString foldName(const QByteArray &name)
     QString raw;
     raw.reserve(name.size());
     for (const char c : name)
-        raw += QChar(c >= 'A' && c <= 'Z' ? uchar(c - 'A' + 'a') : uchar(c));
+        raw += QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
     return raw;
 }
 
