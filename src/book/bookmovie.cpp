@@ -111,7 +111,7 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     // What root frame 2 places: the single view and its scroller.
     placeOnFrames(2, 2, timelineDepth,
                   [this] { return std::make_unique<SingleView>(*this, m_file, m_manifest); });
-    placeOnFrames(2, 2, timelineDepth + 1, [this] {
+    placeOnFrames(2, 2, timelineDepth + 1, [] {
         auto slider = std::make_unique<VScroll>();
         slider->setPos(667, 80);
         slider->setRange(-50, sliderMaximum);
