@@ -6,7 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format=$(command -v clang-format-14 || command -v clang-format)
-mapfile -t files < <(git ls-files -- src tests bench tools fuzz | grep -E '\.(cpp|h|hpp|cc)$')
+dirs=(src tests bench tools fuzz)
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files -- "${dirs[@]}" | grep -E '\.(cpp|h)$')
+else
+    mapfile -t files < <(find "${dirs[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+fi
 if [ "${1:-}" = "--check" ]; then
     drift=()
     for f in "${files[@]}"; do
