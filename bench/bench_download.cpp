@@ -1,6 +1,7 @@
 // One chapter's sound fetched the way the book does it: "loadSound" through
-// the main window's dispatcher, HEAD, GET, the spool, the copy in 1024-byte
-// chunks with the window live, the move to the final name. Prints the time
+// the main window's dispatcher, HEAD, GET, the spool, the body counted out
+// in 1024-byte chunks with the window live (moved from the spool, or copied
+// when it cannot be moved), the move to the final name. Prints the time
 // from the command to the player's start and the memory it cost.
 // Usage: bench_download BASE-URL FOLDER CHAPTER   (bench/download.sh runs it)
 #include "audio/sounddownload.h"

@@ -2,32 +2,43 @@
 # Peak memory of the whole process after turning through every spread twice:
 # the book opens maximised on a 1920 x 1080 screen under Xvfb with openbox,
 # the Right arrow turns forward to the back cover, the Left arrow all the way
-# back to the front cover. Prints the peak resident size (VmHWM).
-# Usage: bench/memory.sh   (build first; needs xvfb, openbox, xdotool)
+# back to the front cover. Prints the peak resident size (VmHWM), the resident
+# size now (VmRSS) and the proportional set size (Pss, shared pages split among
+# the processes that map them).
+# Usage: bench/memory.sh   (build first; needs xvfb, openbox, xdotool, x11-utils, imagemagick)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-display=:98
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-DISPLAY=$display openbox >/dev/null 2>&1 &
-wm=$!
-tmp=$(mktemp -d)
-# A runtime folder of its own: an open book of the reader's must not take the start over.
-mkdir -m 700 "$tmp/run"
-export XDG_RUNTIME_DIR="$tmp/run"
-DISPLAY=$display TEMP="$tmp/" HOME="$tmp/home" build/bin/ebook >/dev/null 2>&1 &
+. bench/xsession.sh
+xsession_start 1920x1080
+build/bin/ebook >/dev/null 2>&1 &
 app=$!
-trap 'kill -9 $app 2>/dev/null; kill $wm $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
-sleep 3
-window=$(DISPLAY=$display xdotool search --sync --pid "$app" | tail -1)
-DISPLAY=$display xdotool windowactivate --sync "$window" 2>/dev/null || true
+xsession_pids=("$app" "${xsession_pids[@]}")
+window=$(xdotool search --sync --onlyvisible --pid "$app" --name '^星河札記$' | tail -1)
+# A new reader gets the guide over the book; it is closed as a reader closes it.
+for _ in $(seq 30); do
+    guide=$(xdotool search --onlyvisible --pid "$app" --name '^基礎操作說明$' 2>/dev/null | head -1 || true)
+    [ -n "$guide" ] && break
+    sleep 0.1
+done
+if [ -n "$guide" ]; then
+    xdotool windowactivate --sync "$guide" 2>/dev/null || true
+    xdotool key Escape
+    sleep 0.5
+fi
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 1
+# Keys through XTEST to the focused book, as a reader's keyboard sends them.
 key() {
-    DISPLAY=$display xdotool key --window "$window" "$1"
+    xdotool key "$1"
     sleep 1.4 # one turn is 8 to 11 frames at 8 per second
 }
-for pass in 1; do
-    for _ in $(seq 27); do key Right; done # cover, 25 spreads, back cover
-    for _ in $(seq 27); do key Left; done
-done
+shot() { import -window root rgb:- | md5sum; }
+cover=$(shot)
+key Right
+# Keys that went nowhere would leave a figure of the closed cover.
+[ "$(shot)" != "$cover" ] || { echo "the book did not open" >&2; exit 1; }
+for _ in $(seq 26); do key Right; done # 25 spreads, back cover
+for _ in $(seq 27); do key Left; done
 grep -E 'VmHWM|VmRSS' "/proc/$app/status"
+grep -E '^Pss:' "/proc/$app/smaps_rollup"
+kill -9 "$app"

@@ -1,26 +1,16 @@
 #!/usr/bin/env bash
 # Process start to the first painted frame of the cover, on a 1920 x 1080
 # screen under Xvfb with openbox. Prints every run and the median in ms.
-# Usage: bench/startup.sh [runs]   (build first; needs xvfb, openbox)
+# Usage: bench/startup.sh [runs]   (build first; needs xvfb, openbox, x11-utils)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
-display=:97
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
-sleep 1
-DISPLAY=$display openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
-tmp=$(mktemp -d)
-# A runtime folder of its own: an open book of the reader's must not take the start over.
-mkdir -m 700 "$tmp/run"
-export XDG_RUNTIME_DIR="$tmp/run"
+. bench/xsession.sh
+xsession_start 1920x1080
 times=()
 for i in $(seq "$runs"); do
     start=$(date +%s%N)
-    out=$(DISPLAY=$display TEMP="$tmp/" HOME="$tmp/home" EBOOK_QUIT_AFTER_FIRST_PAINT=1 build/bin/ebook 2>/dev/null || true)
+    out=$(EBOOK_QUIT_AFTER_FIRST_PAINT=1 build/bin/ebook 2>/dev/null || true)
     end=$(date +%s%N)
     [ "$out" = "first-paint" ] || { echo "run $i: no first paint" >&2; exit 1; }
     ms=$(( (end - start) / 1000000 ))
@@ -30,4 +20,3 @@ done
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)
 median=$(echo "$sorted" | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}')
 echo "median: $median ms over $runs runs"
-rm -rf "$tmp"

@@ -12,7 +12,6 @@
 #include "common/fuzzsupport.h"
 #include "movie/clip.h"
 #include "movie/player.h"
-#include "toolbar/asxtoolbar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,7 +47,19 @@ public:
 
     QWidget *commandWindow() override { return &window; }
     bridge::ShockwaveFlash *moviePlayer() override { return &player; }
-    toolbar::AsxToolbar *mainToolbar() override { return &toolbar; }
+    void showToolbar(bool visible) override { g_log << QStringLiteral("toolbar %1").arg(visible); }
+    void showOneOfPair(Button shown, Button hidden) override
+    {
+        g_log << QStringLiteral("pair %1 %2").arg(int(shown)).arg(int(hidden));
+    }
+    void showButton(Button button, bool visible) override
+    {
+        g_log << QStringLiteral("button %1 %2").arg(int(button)).arg(visible);
+    }
+    void enableButton(Button button, bool enabled) override
+    {
+        g_log << QStringLiteral("enable %1 %2").arg(int(button)).arg(enabled);
+    }
     QString readSetting(const QString &name) override
     {
         return settings.value(name, QStringLiteral("none"));
@@ -72,7 +83,6 @@ public:
 
     QWidget window;
     bridge::ShockwaveFlash player;
-    toolbar::AsxToolbar toolbar;
     QHash<QString, QString> settings;
 };
 

@@ -8,6 +8,7 @@
 #include "notecontent.h"
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
+#include "platform/text.h"
 
 #include <QLoggingCategory>
 
@@ -33,18 +34,21 @@ void AnnotationCommands::guarded(const std::function<void()> &command)
 
 short AnnotationCommands::pageOf(Side side)
 {
-    short display = 0;
-    if (!toInt16(m_movie.GetVariable(QStringLiteral("/utility/jump_number.display")), &display)) {
+    const auto read
+        = platform::toInt16(m_movie.GetVariable(QStringLiteral("/utility/jump_number.display")));
+    if (!read) {
         qCInfo(lcAnnotations) << "the page box holds no number";
         return 0;
     }
+    const short display = *read;
     switch (side) {
     case Side::Left:
         // The inside front cover and the closed book give 0 or less.
         return display - 1 > 0 ? short(display - 1) : 0;
     case Side::Right: {
-        short total = 0;
-        toInt16(m_movie.GetVariable(QStringLiteral("/utility/jump_number.totalPage")), &total);
+        const QString totalPage
+            = m_movie.GetVariable(QStringLiteral("/utility/jump_number.totalPage"));
+        const short total = platform::toInt16(totalPage).value_or(0);
         return display < total ? display : 0;
     }
     case Side::Single:
@@ -56,8 +60,9 @@ short AnnotationCommands::pageOf(Side side)
 void AnnotationCommands::addBookmarkFor(Side side)
 {
     guarded([&] {
-        short count = 0;
-        toInt16(m_movie.GetVariable(QStringLiteral("/bookmarkList.counter")), &count);
+        const short count
+            = platform::toInt16(m_movie.GetVariable(QStringLiteral("/bookmarkList.counter")))
+                  .value_or(0);
         if (count >= bookmarkLimit) {
             platform::msgBox(m_owner, QStringLiteral("書籤已滿，請先刪除再加"));
             return;
@@ -129,14 +134,14 @@ void AnnotationCommands::noteAdmin()
 
 void AnnotationCommands::viewNote(const QString &argument)
 {
-    short position = 0;
-    if (!toInt16(argument, &position)) {
+    const auto position = platform::toInt16(argument);
+    if (!position) {
         qCWarning(lcAnnotations) << "viewNote with no note position:" << argument;
         return;
     }
     guarded([&] {
         NoteContent viewer(m_movie, m_owner);
-        viewer.open(position);
+        viewer.open(*position);
         viewer.exec();
     });
 }

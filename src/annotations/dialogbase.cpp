@@ -2,21 +2,12 @@
 
 #include "bridge/shockwaveflash.h"
 #include "platform/messagebox.h"
+#include "platform/twips.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cmath>
-#include <limits>
-
 namespace annotations {
-
-namespace {
-int pixels(int twips)
-{
-    return int(std::lround(twips / 15.0));
-}
-} // namespace
 
 DialogBase::DialogBase(const QString &objectName, const QString &caption, int widthTwips,
                        int heightTwips, bridge::ShockwaveFlash &movie, QWidget *owner)
@@ -27,13 +18,13 @@ DialogBase::DialogBase(const QString &objectName, const QString &caption, int wi
 {
     setObjectName(objectName);
     setWindowTitle(caption);
-    setFixedSize(pixels(widthTwips), pixels(heightTwips));
+    setFixedSize(platform::twips::size(widthTwips, heightTwips));
     setModal(true);
 }
 
 void DialogBase::place(QWidget *control, int left, int top, int width, int height)
 {
-    control->setGeometry(pixels(left), pixels(top), pixels(width), pixels(height));
+    control->setGeometry(platform::twips::rect(left, top, width, height));
 }
 
 QLineEdit *DialogBase::lockedPageField(int page)
@@ -66,21 +57,6 @@ void DialogBase::tellNotSaved(const QString &file, const QString &outcome)
                        "再試一次。")
             .arg(file, outcome),
         platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
-}
-
-bool toInt16(const QString &text, short *value)
-{
-    // As the classic conversion: surrounding blanks allowed, fractions
-    // rounded half to even, anything else fails.
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    const double rounded = std::nearbyint(d);
-    if (rounded < std::numeric_limits<short>::min() || rounded > std::numeric_limits<short>::max())
-        return false;
-    *value = short(rounded);
-    return true;
 }
 
 } // namespace annotations

@@ -51,7 +51,4 @@ private:
     bridge::ShockwaveFlash &m_movie;
 };
 
-// The movie's text as a 16-bit integer; false when it is none.
-bool toInt16(const QString &text, short *value);
-
 } // namespace annotations

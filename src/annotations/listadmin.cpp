@@ -2,6 +2,7 @@
 
 #include "bridge/shockwaveflash.h"
 #include "platform/messagebox.h"
+#include "platform/text.h"
 #include "rowdetail.h"
 
 #include <QLabel>
@@ -37,8 +38,7 @@ ListAdmin::ListAdmin(const Names &names, bridge::ShockwaveFlash &movie, QWidget 
 
 void ListAdmin::load()
 {
-    short count = 0;
-    toInt16(movie().GetVariable(m_names.counter), &count);
+    const short count = platform::toInt16(movie().GetVariable(m_names.counter)).value_or(0);
     for (short n = 0; n < count; ++n) {
         const QString page = movie().GetVariable(m_names.page.arg(n));
         List1->addItem(QStringLiteral("第 ") + page + QStringLiteral(" 頁"));

@@ -2,6 +2,7 @@
 
 #include "bridge/shockwaveflash.h"
 #include "notecontent.h"
+#include "platform/twips.h"
 #include "rowdetail.h"
 
 #include <QListWidget>
@@ -17,7 +18,7 @@ NoteAdmin::NoteAdmin(bridge::ShockwaveFlash &movie, QWidget *owner)
                  QStringLiteral("註解"), QStringLiteral("/EBookNote/notes:%1.content")},
                 movie, owner)
 {
-    move(150, 229); // left 2250, top 3435 twips
+    move(platform::twips::point(2250, 3435));
     Command1 = control<QPushButton>("Command1", 2400, 390, 1215, 375, QStringLiteral("顯示"));
     keepFromEnter(Command1);
     place(Command2, 2400, 900, 1215, 375);

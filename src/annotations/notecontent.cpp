@@ -1,6 +1,7 @@
 #include "notecontent.h"
 
 #include "bridge/shockwaveflash.h"
+#include "platform/twips.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,7 +12,7 @@ namespace annotations {
 NoteContent::NoteContent(bridge::ShockwaveFlash &movie, QWidget *owner)
     : DialogBase(QStringLiteral("noteContent"), QStringLiteral("註解"), 4590, 5280, movie, owner)
 {
-    move(436, 229); // left 6540, top 3435 twips
+    move(platform::twips::point(6540, 3435));
     Label1 = heading(QStringLiteral("註解內容"));
     Text1 = control<QPlainTextEdit>("Text1", 120, 420, 4230, 3975);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

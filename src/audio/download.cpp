@@ -2,8 +2,8 @@
 
 #include "downloadhost.h"
 #include "platform/inet.h"
+#include "platform/twips.h"
 #include "progressbar.h"
-#include "shell/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,8 +18,7 @@ namespace {
 
 void placeTwips(QWidget *w, int left, int top, int width, int height)
 {
-    using shell::twips::toPixels;
-    w->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+    w->setGeometry(platform::twips::rect(left, top, width, height));
 }
 
 QLabel *blueLabel(QWidget *parent, const char *name, const QString &caption)
@@ -45,7 +44,7 @@ download::download(DownloadHost &host, platform::Inet &inet, QWidget *owner)
     setObjectName(QStringLiteral("download"));
     setWindowTitle(QStringLiteral("下載聲音檔。。。。"));
     setWindowIcon(QApplication::windowIcon());
-    setFixedSize(shell::twips::toPixels(4680), shell::twips::toPixels(1785));
+    setFixedSize(platform::twips::size(4680, 1785));
 
     Label1 = blueLabel(this, "Label1", QStringLiteral("下載導讀聲音檔案。。"));
     placeTwips(Label1, 120, 120, 2175, 255);
@@ -74,7 +73,13 @@ download::download(DownloadHost &host, platform::Inet &inet, QWidget *owner)
 void download::setPercentage(int percentage)
 {
     percent->setText(QString::number(percentage) + QStringLiteral(" %"));
+    // The bar would paint itself at once for every step; like the label it
+    // paints with the next pass of the window's events, which a download
+    // that counts fast would otherwise wait for a hundred times.
+    const bool painting = progress->updatesEnabled();
+    progress->setUpdatesEnabled(false);
     progress->setValue(percentage);
+    progress->setUpdatesEnabled(painting);
 }
 
 void download::showEvent(QShowEvent *event)

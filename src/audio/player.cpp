@@ -5,6 +5,7 @@
 
 #include "bridge/shockwaveflash.h"
 #include "platform/controlerror.h"
+#include "platform/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,10 +16,9 @@ namespace audio {
 
 namespace {
 
-// 1440 twips to the inch, 96 pixels to the inch.
 int px(int twips)
 {
-    return twips / 15;
+    return platform::twips::toPixels(twips);
 }
 
 // Where the window's outer corner goes, from the screen's corner.

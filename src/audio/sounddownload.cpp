@@ -298,12 +298,19 @@ void SoundDownload::completion()
     QPointer<download> window;
     guarded([&] { window = ensureWindow(); });
 
+    // The body is already on this disk, in the spool beside the destination:
+    // when it can move there whole, the loop below only counts the pieces
+    // it would have copied, with the same progress and the same chances to
+    // cancel, and what it would not have copied is cut off again at the end.
+    // Otherwise it is copied piece by piece.
+    const qint64 moved = m_inet.TakeBody(destination);
     QFile file(destination);
-    const bool open = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    const bool open = moved >= 0
+        || file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     qint64 count = 0;
     qint64 written = 0;
     // The pieces go to the file a megabyte at a time.
-    std::vector<char> pending(writeBlock);
+    std::vector<char> pending(moved >= 0 ? 0 : writeBlock);
     qsizetype filled = 0;
     const auto writePending = [&] {
         if (filled == 0)
@@ -319,39 +326,56 @@ void SoundDownload::completion()
     sinceEvents.start();
     for (;;) {
         QByteArray chunk;
+        qint64 piece = 0;
         try {
-            chunk = m_inet.GetChunk(1024, platform::Inet::icByteArray);
+            if (moved >= 0)
+                piece = m_inet.SkipChunk(1024);
+            else
+                chunk = m_inet.GetChunk(1024, platform::Inet::icByteArray);
         } catch (const std::exception &) {
             // A read that fails ends the body like an empty one.
         }
-        count += chunk.size();
+        if (moved < 0)
+            piece = chunk.size();
+        count += piece;
         shown = percentage(count, size);
         if (shown != onScreen && window && !window->isUnloaded()) {
             window->setPercentage(shown);
             onScreen = shown;
         }
-        if (open && !chunk.isEmpty()) {
+        if (moved >= 0)
+            written += piece;
+        else if (open && !chunk.isEmpty()) {
             if (filled + chunk.size() > writeBlock)
                 writePending();
             std::memcpy(pending.data() + filled, chunk.constData(), size_t(chunk.size()));
             filled += chunk.size();
         }
-        if (chunk.isEmpty())
+        if (piece == 0)
             break;
         // The reader can cancel here. A few milliseconds apart are as live
         // for the reader as after every piece, and a fast server is not held
         // up by a thousand idle passes per megabyte.
         if (sinceEvents.elapsed() >= 4) {
             QCoreApplication::processEvents();
-            if (!alive)
+            if (!alive) {
+                if (moved >= 0 && written != moved)
+                    QFile::resize(destination, written);
                 return;
+            }
             sinceEvents.restart();
         }
     }
-    if (open)
-        writePending();
-    const bool whole = open && file.flush() && file.error() == QFileDevice::NoError;
-    file.close();
+    bool whole;
+    if (moved >= 0) {
+        // A cancel part way leaves what the copy would have written by then.
+        whole = written == moved || QFile::resize(destination, written);
+    } else {
+        if (open)
+            writePending();
+        whole = open && file.flush() && file.error() == QFileDevice::NoError;
+        file.close();
+    }
 
     // All of it, or nothing: a body that ends short or runs long rounds to
     // 100 all the same, and is not the file the server announced.

@@ -1,6 +1,6 @@
 #include "allbook.h"
 
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "geometry.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
@@ -72,8 +72,8 @@ private:
 class SpreadPage : public PageClip
 {
 public:
-    SpreadPage(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
-               const BookManifest &manifest, int page, bool left)
+    SpreadPage(BookRoot &root, std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest,
+               int page, bool left)
         : PageClip(std::move(file), manifest, page, &root)
         , m_root(root)
         , m_left(left)
@@ -106,7 +106,7 @@ protected:
     }
 
 private:
-    BookMovie &m_root;
+    BookRoot &m_root;
     bool m_left;
 };
 
@@ -202,9 +202,9 @@ public:
 
 } // namespace
 
-AllBook::AllBook(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
+AllBook::AllBook(BookRoot &root, std::shared_ptr<movie::MovieFile> file,
                  const BookManifest &manifest)
-    : Clip(QStringLiteral("all_book"), frameCount)
+    : SpreadBook(QStringLiteral("all_book"), frameCount)
     , m_root(root)
     , m_file(std::move(file))
     , m_manifest(manifest)
@@ -249,10 +249,13 @@ AllBook::AllBook(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
         });
     }
 
-    setFrameAction(1, [this] { frame1(); });
-    setFrameAction(firstSpread, [this] { frame2(); });
-    setFrameAction(lastSpread, [this] { frame26(); });
-    setFrameAction(frameCount, [this] { frame27(); });
+    onTurnEnded = [this] {
+        carryOnWaitingStep();
+    };
+    setFrameAction(1, [this] { onFrontCover(); });
+    setFrameAction(firstSpread, [this] { onFirstSpread(); });
+    setFrameAction(lastSpread, [this] { onLastSpread(); });
+    setFrameAction(frameCount, [this] { onBackCover(); });
 
     // The page labels follow every frame.
     onEnterFrame = [this] {
@@ -418,11 +421,6 @@ TabColumn *AllBook::tabColumn(const QString &name) const
     return static_cast<TabColumn *>(child(name));
 }
 
-int AllBook::pageBoxValueOf(int frame)
-{
-    return frame <= 1 ? 0 : std::min(rightPageOf(frame), 49);
-}
-
 std::optional<AllBook::TurnKind> AllBook::turnForDistance(int d)
 {
     if (d == 0)
@@ -508,9 +506,8 @@ void AllBook::openFrontCover()
     if (currentFrame() != 1 || isTurning())
         return;
     // Opening the book leaves the sound as it was: the buttons are told which.
-    m_root.fscommand(QStringLiteral("hsmok.Toolbar"),
-                     m_root.player().globalVolume() == 0 ? QStringLiteral("mute")
-                                                         : QStringLiteral("soundOn"));
+    m_root.setToolbar(m_root.player().globalVolume() == 0 ? ToolbarState::Mute
+                                                          : ToolbarState::SoundOn);
     gotoAndStop(firstSpread);
     for (const char *name : {"shape", "top_page"}) {
         if (Clip *c = child(QString::fromLatin1(name)))
@@ -519,7 +516,7 @@ void AllBook::openFrontCover()
     m_root.pageBox()->setDisplay(1);
     m_root.pageBar()->show();
     animation(TurnKind::OpenFront)->start(1, firstSpread);
-    m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
+    m_root.setUtilityShown(true);
     m_root.setCurrentChapter(0);
 }
 
@@ -528,7 +525,7 @@ void AllBook::closeToFrontCover()
     if (currentFrame() != firstSpread)
         return;
     m_waiting.reset();
-    m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
+    m_root.setUtilityShown(true);
     gotoAndStop(1);
     animation(TurnKind::CloseFront)->start(firstSpread, 1);
     if (Clip *cover = child(QStringLiteral("top_page")))
@@ -542,7 +539,7 @@ void AllBook::closeToBackCover()
     if (currentFrame() != lastSpread)
         return;
     m_waiting.reset();
-    m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
+    m_root.setUtilityShown(true);
     // The back cover's frame script closes menus and windows, which takes the
     // click-catcher down: it runs first, so the turn's catcher stays up.
     gotoAndStop(frameCount);
@@ -562,32 +559,10 @@ void AllBook::reopenFromBackCover()
     m_root.setCurrentChapter(int(m_manifest.chapters.size()) - 1);
 }
 
-void AllBook::showCoversOfFrame()
-{
-    if (Clip *front = child(QStringLiteral("top_page")))
-        front->setVisible(currentFrame() == 1);
-    if (Clip *back = child(QStringLiteral("bottom_page")))
-        back->setVisible(currentFrame() == frameCount);
-}
-
 void AllBook::singlePage(bool left)
 {
     const int box = m_root.pageBox()->number();
     m_root.enterSingleMode(left ? box - 1 : box);
-}
-
-void AllBook::setRegionLinesVisible(bool visible)
-{
-    for (const char *name : {"region1", "region2"}) {
-        if (Clip *line = child(QString::fromLatin1(name)))
-            line->setVisible(visible);
-    }
-}
-
-bool AllBook::regionLinesVisible() const
-{
-    const Clip *line = child(QStringLiteral("region1"));
-    return line && line->isVisible();
 }
 
 void AllBook::keyDown(int code)
@@ -664,7 +639,7 @@ void AllBook::perform(Step step)
     }
 }
 
-void AllBook::turnEnded()
+void AllBook::carryOnWaitingStep()
 {
     const auto step = std::exchange(m_waiting, std::nullopt);
     const int f = currentFrame();
@@ -756,7 +731,7 @@ bool AllBook::releaseEdge()
     return true;
 }
 
-void AllBook::frame1()
+void AllBook::onFrontCover()
 {
     m_root.hideNoteButtons();
     if (Clip *reopen = animation(TurnKind::OpenBack))
@@ -771,25 +746,24 @@ void AllBook::frame1()
     }
 }
 
-void AllBook::frame2()
+void AllBook::onFirstSpread()
 {
     m_root.pageBar()->show();
     if (Clip *cover = child(QStringLiteral("top_page")))
         cover->hide();
     m_root.hideBookMark();
     m_root.hideNoteButtons();
-    const bool lines = m_root.kindOfMouse() == QLatin1String("1");
+    const bool lines = m_root.regionLinesWanted();
     setRegionLinesVisible(lines);
-    m_root.fscommand(QStringLiteral("hsmok.Toolbar"),
-                     lines ? QStringLiteral("withLine") : QStringLiteral("withoutLine"));
+    m_root.setToolbar(lines ? ToolbarState::WithLine : ToolbarState::WithoutLine);
 }
 
-void AllBook::frame26()
+void AllBook::onLastSpread()
 {
-    setRegionLinesVisible(m_root.kindOfMouse() == QLatin1String("1"));
+    setRegionLinesVisible(m_root.regionLinesWanted());
 }
 
-void AllBook::frame27()
+void AllBook::onBackCover()
 {
     m_root.closeAllMenu();
     m_root.closeAllWindow();

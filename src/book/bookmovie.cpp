@@ -2,24 +2,20 @@
 
 #include "allbook.h"
 #include "bookconfig.h"
-#include "markerlines.h"
 #include "bookprinter.h"
+#include "makeraddress.h"
+#include "markerlines.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
-#include "movie/localstore.h"
-#include "movie/logging.h"
 #include "movie/player.h"
 #include "pagebox.h"
 #include "readingplace.h"
 #include "singleview.h"
 #include "stageclips.h"
-#include "tabcolumn.h"
 #include "vscroll.h"
 
 #include <QPainter>
-#include <QRegularExpression>
-#include <QUrlQuery>
 #include <algorithm>
 #include <cmath>
 
@@ -47,55 +43,11 @@ constexpr int firstLabelFrame = 5;
 // Timeline clips lie below everything the scripts attach, as on an authored stage.
 constexpr int timelineDepth = -16384;
 
-// The single view's zoom steps: slider minimum and scroll step.
-struct ZoomStep
-{
-    double minimum;
-    int maxStep;
-};
-constexpr ZoomStep zoomSteps[] = {{0, 20}, {-50, 30}, {-180, 40}, {-300, 60}};
-constexpr double sliderMaximum = 44;
-
-// The scroller stands clear of the view's right edge and of the next-page
-// button that sits on it, whatever the zoom.
-qreal scrollerX(const SingleView &view)
-{
-    const qreal scale = view.xscale() / 100;
-    return view.x() + view.bounds().width() * scale + (SingleView::pageButtonRadius + 3) * scale;
-}
-
-// A small round button with an arrow, for the single view's scroller.
-class ScrollButton : public movie::Clip
-{
-public:
-    ScrollButton(const QString &name, bool up)
-        : Clip(name)
-        , m_up(up)
-    {
-        setHitArea(QRectF(0, 0, 14, 14));
-    }
-
-protected:
-    void paintContent(QPainter &painter, const movie::PaintContext &) const override
-    {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xd9, 0xb2, 0x5f, 230));
-        painter.drawEllipse(QRectF(0, 0, 14, 14));
-        painter.setBrush(QColor(0x16, 0x20, 0x3d));
-        const QPolygonF arrow = m_up ? QPolygonF({{7, 3.5}, {11, 9.5}, {3, 9.5}})
-                                     : QPolygonF({{7, 10.5}, {11, 4.5}, {3, 4.5}});
-        painter.drawPolygon(arrow);
-    }
-
-private:
-    bool m_up;
-};
-
 } // namespace
 
 BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file,
                      const BookManifest &manifest)
-    : Clip(QString(), frameCount)
+    : BookRoot(QString(), frameCount)
     , m_player(player)
     , m_file(std::move(file))
     , m_manifest(manifest)
@@ -105,43 +57,13 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);
     defineLabels();
-    setFrameAction(1, [this] { frame1(); });
-    setFrameAction(2, [this] { frame2(); });
+    setFrameAction(1, [this] { onDoublePageMode(); });
+    setFrameAction(2, [this] { onSinglePageMode(); });
 
     // What root frame 2 places: the single view and its scroller.
     placeOnFrames(2, 2, timelineDepth,
                   [this] { return std::make_unique<SingleView>(*this, m_file, m_manifest); });
-    placeOnFrames(2, 2, timelineDepth + 1, [] {
-        auto slider = std::make_unique<VScroll>();
-        slider->setPos(667, 80);
-        slider->setRange(-50, sliderMaximum);
-        slider->setValue(50);
-        return slider;
-    });
-    placeOnFrames(2, 2, timelineDepth + 2, [this] {
-        auto button = std::make_unique<ScrollButton>(QStringLiteral("s_upScroll"), false);
-        button->setPos(667, 530);
-        button->onPress = [this] {
-            setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep")));
-            setVariable(QStringLiteral("scrolling"), -1);
-        };
-        button->onRelease = button->onReleaseOutside = [this] {
-            setVariable(QStringLiteral("value"), 0);
-        };
-        return button;
-    });
-    placeOnFrames(2, 2, timelineDepth + 3, [this] {
-        auto button = std::make_unique<ScrollButton>(QStringLiteral("s_downScroll"), true);
-        button->setPos(667, 69);
-        button->onPress = [this] {
-            setVariable(QStringLiteral("value"), variable(QStringLiteral("maxStep")));
-            setVariable(QStringLiteral("scrolling"), 1);
-        };
-        button->onRelease = button->onReleaseOutside = [this] {
-            setVariable(QStringLiteral("value"), 0);
-        };
-        return button;
-    });
+    m_zoomer.placeScroller(2, timelineDepth + 1);
 }
 
 BookMovie::~BookMovie() = default;
@@ -159,6 +81,51 @@ SingleView *BookMovie::single() const
 VScroll *BookMovie::slider() const
 {
     return static_cast<VScroll *>(child(QStringLiteral("s_vScroll")));
+}
+
+movie::Clip *BookMovie::doublePageView() const
+{
+    return m_allBook;
+}
+
+movie::Clip *BookMovie::singlePageView() const
+{
+    return single();
+}
+
+bool BookMovie::regionLinesWanted() const
+{
+    return variable(QStringLiteral("kindOfMouse")).toText() == QLatin1String("1");
+}
+
+std::optional<int> BookMovie::spreadPageNumber() const
+{
+    if (!m_allBook)
+        return std::nullopt;
+    return AllBook::pageBoxValueOf(m_allBook->currentFrame());
+}
+
+bool BookMovie::isBookClosed() const
+{
+    return m_allBook->currentFrame() == 1 || m_allBook->currentFrame() == AllBook::frameCount;
+}
+
+void BookMovie::goToPage(int page)
+{
+    if (!isSingleMode()) {
+        if (AllBook::frameOfPage(page) <= AllBook::lastSpread) {
+            m_allBook->jumpTo(AllBook::frameOfPage(page));
+        } else {
+            pageBox()->setDisplay(PageBox::totalPage);
+            m_allBook->jumpTo(AllBook::lastSpread, AllBook::TurnKind::Forward4);
+        }
+    } else if (SingleView *view = single()) {
+        if (page > PageBox::totalPage) {
+            setPageSelected(PageBox::totalPage);
+            pageBox()->setDisplay(PageBox::totalPage);
+        }
+        view->showPage(std::min(page, int(PageBox::totalPage)));
+    }
 }
 
 void BookMovie::fscommand(const QString &command, const QString &args)
@@ -200,8 +167,8 @@ void BookMovie::defineLabels()
     defineLabel(QStringLiteral("singleLeft"), [this] { singleLeft(); });
     defineLabel(QStringLiteral("singleRight"), [this] { singleRight(); });
     defineLabel(QStringLiteral("doublePage"), [this] { doublePage(); });
-    defineLabel(QStringLiteral("singleZoomIn"), [this] { singleZoom(+1); });
-    defineLabel(QStringLiteral("singleZoomOut"), [this] { singleZoom(-1); });
+    defineLabel(QStringLiteral("singleZoomIn"), [this] { m_zoomer.zoom(+1); });
+    defineLabel(QStringLiteral("singleZoomOut"), [this] { m_zoomer.zoom(-1); });
     defineLabel(QStringLiteral("zoomIn"), [this] { zoomIn(); });
     // The book defines no double-page zoom: zooming out has nothing to undo.
     defineLabel(QStringLiteral("zoomOut"), [] {});
@@ -227,40 +194,40 @@ void BookMovie::defineLabels()
     defineLabel(QStringLiteral("printChapter"), [this] { m_printing->printChapter(); });
 }
 
-void BookMovie::frame1()
+void BookMovie::onDoublePageMode()
 {
-    // 2. The book's constants, its stores and the empty lists.
+    // The book's constants and the empty lists.
     setVariable(QStringLiteral("chapter"), QStringLiteral("0"));
     setVariable(QStringLiteral("bookNo"), m_manifest.id);
     m_bookmarks.clear();
     m_notes.clear();
-    // 3. Shared variables with a value of their own.
+    // Shared variables with a value of their own: the host may have set them.
     setVariable(QStringLiteral("printer"), false);
     if (!hasVariable(QStringLiteral("service")))
         setVariable(QStringLiteral("service"), QString::fromUtf8(bookconfig::makerMail));
     if (!hasVariable(QStringLiteral("tarquelWebsite")))
         setVariable(QStringLiteral("tarquelWebsite"), QString::fromUtf8(bookconfig::makerSite));
-    // 4. The lists as the stores keep them.
-    loadStores();
-    // 5. First start, or back from single-page mode.
-    if (!m_singleMode) {
-        m_zoom = 0;
+    // The lists as the stores keep them.
+    m_stores.load(m_player, m_manifest.id, m_manifest.pageCount);
+    // First start, or back from single-page mode.
+    if (!m_singleModeEntered) {
+        m_zoomer.reset();
         initialize();
     } else {
         restoreSpread();
     }
-    // 6. No page bar over the closed front cover.
+    // No page bar over the closed front cover.
     m_pageBar->setVisible(m_allBook->currentFrame() != 1);
-    // 7.
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoom"));
-    // 8.
+    // The double-page book has no zoom.
+    setToolbar(ToolbarState::NoZoom);
+    // Marking stays on across modes, and while it is on the spreads' buttons are off.
     if (!hasVariable(QStringLiteral("paintPage")))
         setVariable(QStringLiteral("paintPage"), false);
     if (m_markerLines->isOn())
         m_markerLines->enableSpreadButtons(false);
-    // 9.
+    // The host hands the saved marker lines over in a variable: wait for it.
     m_markerLines->keepWaitingForResponse();
-    // 10.
+    // Nothing is being printed in this mode.
     if (Clip *print = child(QStringLiteral("printSingle")))
         print->hide();
     stop();
@@ -292,11 +259,7 @@ void BookMovie::initialize()
     m_player.addWheelListener(this, [this](double notches) { wheel(notches); });
     // The held scroll buttons move the view once per frame.
     onEnterFrame = [this] {
-        const int amount = variable(QStringLiteral("value")).toInt();
-        VScroll *s = slider();
-        if (!isSingleMode() || amount == 0 || !s)
-            return;
-        s->setValue(s->value() + variable(QStringLiteral("scrolling")).toInt() * amount);
+        m_zoomer.scrollHeld();
     };
 
     hideNoteButtons();
@@ -321,7 +284,7 @@ void BookMovie::singleKeyDown(int code)
     const bool typing = m_player.focus() != nullptr;
     if (code == Space && !typing)
         code = m_player.isKeyDown(Shift) ? PageUp : PageDown;
-    if (m_zoom == 0) {
+    if (m_zoomer.step() == 0) {
         // Nothing to scroll: the page keys page, as the arrows do.
         if (!view || typing)
             return;
@@ -357,7 +320,7 @@ void BookMovie::wheel(double notches)
 {
     // A zoomed page scrolls with every bit of the wheel, a notch as far as
     // an arrow key.
-    if (isSingleMode() && m_zoom != 0) {
+    if (isSingleMode() && m_zoomer.step() != 0) {
         if (VScroll *s = slider())
             s->setValue(s->value() + notches * variable(QStringLiteral("maxStep")).toNumber());
         return;
@@ -412,28 +375,12 @@ void BookMovie::restoreSpread()
     prefetchNeighbours();
 }
 
-void BookMovie::frame2()
+void BookMovie::onSinglePageMode()
 {
-    m_zoom = 0;
-    setVariable(QStringLiteral("value"), 0);
-    setVariable(QStringLiteral("maxStep"), zoomSteps[0].maxStep);
-    if (SingleView *view = single()) {
-        view->setScale(98, 98);
-        view->setPos(400 - view->bounds().width() * 0.98 / 2, sliderMaximum);
-        if (VScroll *s = slider()) {
-            s->onChange = [view](double v) {
-                view->setPos(view->x(), v);
-            };
-            s->setPos(scrollerX(*view), s->y());
-        }
-    }
-    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
-        if (Clip *c = child(QString::fromLatin1(name)))
-            c->hide();
-    }
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withZoom"));
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomOut"));
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
+    m_zoomer.start();
+    setToolbar(ToolbarState::WithZoom);
+    setToolbar(ToolbarState::NoZoomOut);
+    setToolbar(ToolbarState::ZoomIn);
     showBookMark();
     showSingleNote();
     prefetchNeighbours();
@@ -441,80 +388,16 @@ void BookMovie::frame2()
 
 // Stores --------------------------------------------------------------------
 
-void BookMovie::loadStores()
-{
-    m_bookmarkSO = &m_player.localStore(QStringLiteral("b_") + m_manifest.id);
-    m_myLocalSO = &m_player.localStore(QStringLiteral("n_") + m_manifest.id);
-    // A list past its limit can only come from an older or a hand-made store:
-    // the book keeps the limit and files the rest beside the store. A page
-    // has at most one note, so there are never more notes than pages.
-    if (!m_bookmarks.fromJson(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject())) {
-        storeBookmarks();
-    } else if (const QJsonObject rest = m_bookmarks.takeOverLimit(); !rest.isEmpty()) {
-        if (fileAside(rest, *m_bookmarkSO))
-            storeBookmarks();
-        else
-            m_bookmarks.restore(m_bookmarkSO->value(QStringLiteral("bookmark")).toObject());
-    }
-    if (!m_notes.fromJson(m_myLocalSO->value(QStringLiteral("note")).toObject())) {
-        storeNotes();
-    } else if (const QJsonObject rest = m_notes.takeOverLimit(m_manifest.pageCount - 2);
-               !rest.isEmpty()) {
-        if (fileAside(rest, *m_myLocalSO))
-            storeNotes();
-        else
-            m_notes.restore(m_myLocalSO->value(QStringLiteral("note")).toObject());
-    }
-}
-
-bool BookMovie::fileAside(const QJsonObject &rest, const movie::LocalStore &store)
-{
-    const QString aside = setAside(store.filePath(), rest);
-    if (aside.isEmpty()) {
-        // Nothing is dropped that is not kept elsewhere: the list stays whole.
-        qCWarning(movie::lcMovie) << "entries past the limit of" << store.name()
-                                  << "could not be set aside; all are kept";
-        return false;
-    }
-    qCInfo(movie::lcMovie) << "entries past the limit of" << store.name() << "were set aside in"
-                           << aside;
-    return true;
-}
-
-bool BookMovie::storeBookmarks()
-{
-    m_bookmarkSO->setValue(QStringLiteral("bookmark"), m_bookmarks.toJson());
-    return m_bookmarkSO->flush();
-}
-
-bool BookMovie::storeNotes()
-{
-    m_myLocalSO->setValue(QStringLiteral("note"), m_notes.toJson());
-    return m_myLocalSO->flush();
-}
-
 // A change the store could not write is taken back, so neither the tabs nor
 // the lists the shell reads show what the next start would not find.
 void BookMovie::commitBookmarks(const QJsonObject &before)
 {
-    if (storeBookmarks()) {
-        setStoreResult(storeResult::saved);
-        return;
-    }
-    m_bookmarks.restore(before);
-    m_bookmarkSO->setValue(QStringLiteral("bookmark"), before);
-    setStoreResult(storeResult::unsaved);
+    setStoreResult(m_stores.commitBookmarks(before) ? storeResult::saved : storeResult::unsaved);
 }
 
 void BookMovie::commitNotes(const QJsonObject &before)
 {
-    if (storeNotes()) {
-        setStoreResult(storeResult::saved);
-        return;
-    }
-    m_notes.restore(before);
-    m_myLocalSO->setValue(QStringLiteral("note"), before);
-    setStoreResult(storeResult::unsaved);
+    setStoreResult(m_stores.commitNotes(before) ? storeResult::saved : storeResult::unsaved);
 }
 
 void BookMovie::setStoreResult(const char *result)
@@ -591,7 +474,7 @@ void BookMovie::addNote()
         else
             setStoreResult(storeResult::exists);
     }
-    refreshNoteButtons();
+    m_aids.refreshNoteButtons();
 }
 
 void BookMovie::editNote()
@@ -619,7 +502,7 @@ void BookMovie::deleteNote()
     m_notes.sorting();
     m_notes.removeAt(position);
     commitNotes(before);
-    refreshNoteButtons();
+    m_aids.refreshNoteButtons();
 }
 
 void BookMovie::deleteAllNote()
@@ -627,14 +510,7 @@ void BookMovie::deleteAllNote()
     const QJsonObject before = m_notes.toJson();
     m_notes.clear();
     commitNotes(before);
-    refreshNoteButtons();
-}
-
-void BookMovie::refreshNoteButtons()
-{
-    showNote1();
-    showNote2();
-    showSingleNote();
+    m_aids.refreshNoteButtons();
 }
 
 // Reading -------------------------------------------------------------------
@@ -661,7 +537,7 @@ void BookMovie::enterSingleMode(int page)
     page = std::clamp(page, 0, m_manifest.pageCount - 1);
     m_allBook->dropWaitingStep();
     m_allBook->hide();
-    m_singleMode = 1;
+    m_singleModeEntered = true;
     setPageSelected(page);
     if (isSingleMode()) {
         // Already there: the view just shows the other page.
@@ -692,60 +568,6 @@ void BookMovie::doublePage()
     showNote2();
 }
 
-void BookMovie::singleZoom(int direction)
-{
-    SingleView *view = single();
-    VScroll *s = slider();
-    if (!isSingleMode() || !view || !s)
-        return;
-    const int step = m_zoom + direction;
-    if (step < 0 || step > 3)
-        return;
-    const qreal scale = view->xscale() + 20 * direction;
-    view->setScale(scale, scale);
-    const qreal width = view->bounds().width() * scale / 100;
-    view->setPos(400 - width / 2, view->y());
-    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
-        if (Clip *c = child(QString::fromLatin1(name)))
-            c->setPos(scrollerX(*view), c->y());
-    }
-    m_zoom = step;
-    double v = s->value();
-    const ZoomStep &z = zoomSteps[step];
-    setVariable(QStringLiteral("maxStep"), z.maxStep);
-    // A press on the track pages as far as Page Up and Page Down.
-    s->setPageStep(z.maxStep + 20);
-    const bool shown = step > 0;
-    for (const char *name : {"s_vScroll", "s_upScroll", "s_downScroll"}) {
-        if (Clip *c = child(QString::fromLatin1(name)))
-            c->setVisible(shown);
-    }
-    if (direction > 0) {
-        s->setMinimum(z.minimum);
-        if (step == 3) {
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomIn"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
-        } else {
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
-        }
-    } else {
-        if (step == 0) {
-            v = 50;
-            s->setMinimum(z.minimum);
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noZoomOut"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
-        } else {
-            v = std::max(v, z.minimum);
-            s->setMinimum(z.minimum);
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomIn"));
-            fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("zoomOut"));
-        }
-    }
-    s->setValue(v);
-    prefetchNeighbours();
-}
-
 void BookMovie::zoomIn()
 {
     // The book has no double-page zoom; in that mode only the frame shows.
@@ -762,12 +584,12 @@ void BookMovie::regionLine()
             line->setVisible(!line->isVisible());
         }
     }
-    if (kindOfMouse() == QLatin1String("1")) {
+    if (regionLinesWanted()) {
         setVariable(QStringLiteral("kindOfMouse"), QStringLiteral("2"));
-        fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withoutLine"));
+        setToolbar(ToolbarState::WithoutLine);
     } else {
         setVariable(QStringLiteral("kindOfMouse"), QStringLiteral("1"));
-        fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("withLine"));
+        setToolbar(ToolbarState::WithLine);
     }
 }
 
@@ -807,47 +629,32 @@ void BookMovie::singleDetectPages()
 
 void BookMovie::hideBookMark()
 {
-    for (movie::Clip *view :
-         {static_cast<movie::Clip *>(m_allBook), static_cast<movie::Clip *>(single())}) {
-        if (!view)
-            continue;
-        for (const char *name : {"lbookmark1", "rbookmark1", "lbookmark2", "rbookmark2"}) {
-            if (auto *column = static_cast<TabColumn *>(view->child(QString::fromLatin1(name))))
-                column->hideAll();
-        }
-    }
+    m_aids.hideBookMark();
 }
 
 void BookMovie::showBookMark(std::optional<int> page)
 {
-    hideBookMark();
-    PageBox *box = pageBox();
-    if (!box || box->displayValue().isUndefined() || box->display().isEmpty())
-        return;
-    movie::Clip *view = isSingleMode() ? static_cast<movie::Clip *>(single())
-                                       : static_cast<movie::Clip *>(m_allBook);
-    if (!view)
-        return;
-    const int right = page ? *page : box->number();
-    const int left = right - 1;
-    const bool few = m_bookmarks.counter() <= 10;
-    auto *leftColumn = static_cast<TabColumn *>(
-        view->child(few ? QStringLiteral("lbookmark1") : QStringLiteral("lbookmark2")));
-    auto *rightColumn = static_cast<TabColumn *>(
-        view->child(few ? QStringLiteral("rbookmark1") : QStringLiteral("rbookmark2")));
-    if (!leftColumn || !rightColumn)
-        return;
-    int usedLeft = 0, usedRight = 0;
-    for (int p : m_bookmarks.page()) {
-        // Behind the reader on the left edge, ahead on the right.
-        if (p <= left && usedLeft < 20) {
-            if (TabSlot *slot = leftColumn->slot(++usedLeft))
-                slot->showPage(p);
-        } else if (p >= right && usedRight < 20) {
-            if (TabSlot *slot = rightColumn->slot(++usedRight))
-                slot->showPage(p);
-        }
-    }
+    m_aids.showBookMark(page);
+}
+
+void BookMovie::showNote1()
+{
+    m_aids.showNote1();
+}
+
+void BookMovie::showNote2()
+{
+    m_aids.showNote2();
+}
+
+void BookMovie::showSingleNote()
+{
+    m_aids.showSingleNote();
+}
+
+void BookMovie::hideNoteButtons()
+{
+    m_aids.hideNoteButtons();
 }
 
 void BookMovie::chooseTab(int page, bool left)
@@ -867,44 +674,6 @@ void BookMovie::chooseTab(int page, bool left)
     showSingleNote();
     if (SingleView *view = single())
         view->showPage(page);
-}
-
-void BookMovie::showNoteButton(movie::Clip *button, int page)
-{
-    if (button)
-        button->setVisible(m_notes.search(page) >= 0);
-}
-
-void BookMovie::showNote1()
-{
-    PageBox *box = pageBox();
-    if (m_allBook && box && !box->displayValue().isUndefined())
-        showNoteButton(m_allBook->child(QStringLiteral("lnoteButton")), box->number() - 1);
-}
-
-void BookMovie::showNote2()
-{
-    PageBox *box = pageBox();
-    if (m_allBook && box && !box->displayValue().isUndefined())
-        showNoteButton(m_allBook->child(QStringLiteral("rnoteButton")), box->number());
-}
-
-void BookMovie::showSingleNote()
-{
-    PageBox *box = pageBox();
-    SingleView *view = single();
-    if (view && box && !box->display().isEmpty())
-        showNoteButton(view->child(QStringLiteral("noteButton")), box->number());
-}
-
-void BookMovie::hideNoteButtons()
-{
-    if (!m_allBook)
-        return;
-    for (const char *name : {"lnoteButton", "rnoteButton"}) {
-        if (movie::Clip *button = m_allBook->child(QString::fromLatin1(name)))
-            button->hide();
-    }
 }
 
 void BookMovie::viewNoteOf(int page)
@@ -952,14 +721,14 @@ void BookMovie::paintStageBackground(QPainter &painter, const QRectF &area) cons
 void BookMovie::mute()
 {
     m_player.setGlobalVolume(0);
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("mute"));
+    setToolbar(ToolbarState::Mute);
     setVariable(QStringLiteral("soundOn"), 0);
 }
 
 void BookMovie::soundOn()
 {
     m_player.setGlobalVolume(soundOnVolume);
-    fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("soundOn"));
+    setToolbar(ToolbarState::SoundOn);
     setVariable(QStringLiteral("soundOn"), 1);
 }
 
@@ -995,48 +764,25 @@ void BookMovie::stopMan()
 
 // Addresses -----------------------------------------------------------------
 
-void BookMovie::openAddress(const QUrl &url, const QStringList &schemes)
+void BookMovie::openAddress(const QUrl &url)
 {
-    if (url.isValid() && schemes.contains(url.scheme().toLower())
-        && (url.scheme() == QLatin1String("mailto") || !url.host().isEmpty()))
+    if (!url.isEmpty())
         m_player.openUrl(url);
 }
 
 void BookMovie::discuss()
 {
-    // A desktop program cannot make the browser post a form: the board is
-    // opened with the book in its query instead.
-    QUrl url(QString::fromUtf8(bookconfig::makerSite));
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/discussion/allboard.asp"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("book"),
-                       QString::fromLatin1(QUrl::toPercentEncoding(m_manifest.id)));
-    url.setQuery(query);
-    openAddress(url, {QStringLiteral("http"), QStringLiteral("https")});
+    openAddress(discussionAddress(QString::fromUtf8(bookconfig::makerSite), m_manifest.id));
 }
 
 void BookMovie::service()
 {
-    const QString address = variable(QStringLiteral("service")).toBridgeText().trimmed();
-    // One plain address: nothing that would add headers, a body or another recipient.
-    static const QRegularExpression plain(
-        QStringLiteral("^[^\\s@?&,;:<>\"/]+@[^\\s@?&,;:<>\"/]+$"));
-    if (!plain.match(address).hasMatch())
-        return;
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address);
-    openAddress(url, {QStringLiteral("mailto")});
+    openAddress(serviceAddress(variable(QStringLiteral("service")).toBridgeText()));
 }
 
 void BookMovie::tarquelWebsite()
 {
-    openAddress(
-        QUrl(variable(QStringLiteral("tarquelWebsite")).toBridgeText().trimmed(), QUrl::StrictMode),
-        {QStringLiteral("http"), QStringLiteral("https")});
+    openAddress(websiteAddress(variable(QStringLiteral("tarquelWebsite")).toBridgeText()));
 }
 
 void BookMovie::prefetchNeighbours() const

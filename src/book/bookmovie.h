@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bookmanifest.h"
-#include "movie/clip.h"
-#include "movie/moviefile.h"
-#include "store.h"
+#include "bookroot.h"
+#include "liststores.h"
+#include "pageaids.h"
+#include "singlezoom.h"
 
 #include <QUrl>
 #include <memory>
@@ -11,7 +11,6 @@
 
 namespace movie {
 class Player;
-class LocalStore;
 } // namespace movie
 
 namespace book {
@@ -26,8 +25,8 @@ class VScroll;
 
 // The book movie's root timeline: frame 1 double-page mode, frame 2
 // single-page mode, and one labelled frame per operation the shell calls.
-// Its functions are the root functions the book's clips share.
-class BookMovie : public movie::Clip
+// It places the book's clips and answers what they ask of their root.
+class BookMovie : public BookRoot
 {
 public:
     static constexpr int frameCount = 41;
@@ -40,28 +39,25 @@ public:
               const BookManifest &manifest);
     ~BookMovie() override;
 
-    const BookManifest &manifest() const { return m_manifest; }
-    const std::shared_ptr<movie::MovieFile> &movieFile() const { return m_file; }
-    movie::Player &player() const { return m_player; }
-    AllBook *allBook() const { return m_allBook; }
-    PageBar *pageBar() const { return m_pageBar; }
-    PageBox *pageBox() const;
-    SingleView *single() const;
-    VScroll *slider() const;
-    bool isSingleMode() const { return currentFrame() == 2; }
-    MarkerLines &markerLines() const { return *m_markerLines; }
+    const BookManifest &manifest() const override { return m_manifest; }
+    const std::shared_ptr<movie::MovieFile> &movieFile() const override { return m_file; }
+    movie::Player &player() const override { return m_player; }
+    AllBook *allBook() const override { return m_allBook; }
+    PageBar *pageBar() const override { return m_pageBar; }
+    PageBox *pageBox() const override;
+    SingleView *single() const override;
+    VScroll *slider() const override;
+    MarkerLines &markerLines() const override { return *m_markerLines; }
+    movie::Clip *doublePageView() const override;
+    movie::Clip *singlePageView() const override;
+    bool isSingleMode() const override { return currentFrame() == 2; }
+    bool regionLinesWanted() const override;
 
-    // Sends a command to the host.
-    void fscommand(const QString &command, const QString &args = {});
+    void fscommand(const QString &command, const QString &args = {}) override;
 
     // The bookmark and note lists and their searches.
-    BookMark &bookmarkList() { return m_bookmarks; }
-    NoteList &EBookNote() { return m_notes; }
-    int searchBookMarks(const movie::Value &pageNumber) const
-    {
-        return m_bookmarks.searchBookMarks(pageNumber);
-    }
-    int searchIndex(const movie::Value &pageNumber) const
+    BookMark &bookmarkList() override { return m_bookmarks; }
+    int searchIndex(const movie::Value &pageNumber) const override
     {
         return m_bookmarks.searchIndex(pageNumber);
     }
@@ -70,45 +66,39 @@ public:
     // back when the write fails) and redraws the tabs.
     int addBookMarks(int pageNumber, const QString &markNote);
 
-    // Windows, menus and the click-catcher.
-    void closeAllWindow();
-    void closeAllMenu();
-    // Chapter detection from the page box.
-    void singleDetectPages();
+    void closeAllWindow() override;
+    void closeAllMenu() override;
+    void singleDetectPages() override;
 
-    // Bookmark tabs and note buttons (drawn from the lists).
-    void showBookMark(std::optional<int> page = std::nullopt);
-    void hideBookMark();
-    void showNote1();
-    void showNote2();
-    void showSingleNote();
-    void hideNoteButtons();
+    void showBookMark(std::optional<int> page = std::nullopt) override;
+    void hideBookMark() override;
+    void showNote1() override;
+    void showNote2() override;
+    void showSingleNote() override;
+    void hideNoteButtons() override;
 
-    // Values kept across modes.
-    bool singleModeEntered() const { return m_singleMode.has_value(); }
-    int pageSelected() const { return m_pageSelected; }
-    void setPageSelected(int page);
-    int currentChapter() const { return m_currentChapter; }
-    void setCurrentChapter(int chapter) { m_currentChapter = chapter; }
-    int zoomStep() const { return m_zoom; }
+    int pageSelected() const override { return m_pageSelected; }
+    void setPageSelected(int page) override;
+    void setCurrentChapter(int chapter) override { m_currentChapter = chapter; }
+    int zoomStep() const override { return m_zoomer.step(); }
     int pageIndex() const { return m_pageIndex; }
-    void setLeftPage(const QString &name) { m_leftPage = name; }
-    void setRightPage(const QString &name) { m_rightPage = name; }
-    QString leftPage() const { return m_leftPage; }
-    QString rightPage() const { return m_rightPage; }
-    QString kindOfMouse() const { return variable(QStringLiteral("kindOfMouse")).toText(); }
+    void setLeftPage(const QString &name) override { m_leftPage = name; }
+    void setRightPage(const QString &name) override { m_rightPage = name; }
+    QString leftPage() const override { return m_leftPage; }
+    QString rightPage() const override { return m_rightPage; }
 
-    // Enters single-page mode on a page.
-    void enterSingleMode(int page);
-    // A contents link, a bookmark tab, a note button.
-    void followContentsLink(int page);
-    void chooseTab(int page, bool left);
-    void viewNoteOf(int page);
+    std::optional<int> spreadPageNumber() const override;
+    bool isBookClosed() const override;
+    void goToPage(int page) override;
+
+    void enterSingleMode(int page) override;
+    void followContentsLink(int page) override;
+    void chooseTab(int page, bool left) override;
+    void viewNoteOf(int page) override;
     // Decodes, between events, the pages the reader is likely to see next,
     // at the size they will be drawn.
-    void prefetchNeighbours() const;
-    // Paints the stage's own background over a rectangle of all_book.
-    void paintStageBackground(QPainter &painter, const QRectF &area) const;
+    void prefetchNeighbours() const override;
+    void paintStageBackground(QPainter &painter, const QRectF &area) const override;
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &context) const override;
@@ -116,23 +106,18 @@ protected:
 private:
     void defineLabel(const QString &label, Action action);
     void defineLabels();
-    void frame1();
-    void frame2();
+    // The scripts of root frame 1 (double-page mode) and 2 (single-page mode).
+    void onDoublePageMode();
+    void onSinglePageMode();
     void initialize();
     void restoreSpread();
     void singleKeyDown(int code);
     void wheel(double notches);
-    void loadStores();
-    // Files what a list gave up beside its store; false when it could not.
-    bool fileAside(const QJsonObject &rest, const movie::LocalStore &store);
-    bool storeBookmarks();
-    bool storeNotes();
     void commitBookmarks(const QJsonObject &before);
     void commitNotes(const QJsonObject &before);
     void setStoreResult(const char *result);
-    void refreshNoteButtons();
-    void showNoteButton(movie::Clip *button, int page);
-    void openAddress(const QUrl &url, const QStringList &schemes);
+    // Opens an address the maker's rules let through; nothing for an empty one.
+    void openAddress(const QUrl &url);
 
     // The labels.
     void addBookmark();
@@ -146,7 +131,6 @@ private:
     void singleLeft();
     void singleRight();
     void doublePage();
-    void singleZoom(int direction);
     void zoomIn();
     void regionLine();
     void mute();
@@ -165,14 +149,14 @@ private:
     BookManifest m_manifest;
     BookMark m_bookmarks;
     NoteList m_notes;
-    movie::LocalStore *m_bookmarkSO = nullptr;
-    movie::LocalStore *m_myLocalSO = nullptr;
+    ListStores m_stores {m_bookmarks, m_notes};
+    PageAids m_aids {*this, m_notes};
+    SingleZoom m_zoomer {*this};
     AllBook *m_allBook = nullptr;
     PageBar *m_pageBar = nullptr;
-    std::optional<int> m_singleMode;
+    bool m_singleModeEntered = false;
     int m_pageSelected = 0;
     int m_currentChapter = 0;
-    int m_zoom = 0;
     int m_pageIndex = 0;
     QString m_leftPage, m_rightPage;
     double m_wheelLast = -1e9;

@@ -1,7 +1,7 @@
 #include "bookprinter.h"
 
 #include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "geometry.h"
 #include "movie/player.h"
 #include "movie/textclip.h"
@@ -28,7 +28,7 @@ bool isNumber(double n)
 
 } // namespace
 
-BookPrinter::BookPrinter(BookMovie &root)
+BookPrinter::BookPrinter(BookRoot &root)
     : m_root(root)
 { }
 
@@ -149,7 +149,7 @@ void BookPrinter::run(const std::function<void()> &addSheets)
     rebuildPages();
     book->setVisible(saved.allBookVisible);
     const auto restore = [this, saved] {
-        AllBook *allBook = m_root.allBook();
+        AllBook *shown = m_root.allBook();
         if (m_root.isSingleMode()) {
             m_root.showBookMark();
             m_root.showSingleNote();
@@ -163,12 +163,12 @@ void BookPrinter::run(const std::function<void()> &addSheets)
             if (l.exists)
                 setLabel(name, l.text, l.visible);
         }
-        allBook->setRegionLinesVisible(saved.regionLines);
+        shown->setRegionLinesVisible(saved.regionLines);
         // Both covers as they were: a closed book keeps the cover it lies on,
         // an open one shows neither.
-        if (movie::Clip *top = allBook->child(QStringLiteral("top_page")))
+        if (movie::Clip *top = shown->child(QStringLiteral("top_page")))
             top->setVisible(saved.topCover);
-        if (movie::Clip *bottom = allBook->child(QStringLiteral("bottom_page")))
+        if (movie::Clip *bottom = shown->child(QStringLiteral("bottom_page")))
             bottom->setVisible(saved.bottomCover);
     };
     restore();

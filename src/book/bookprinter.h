@@ -8,7 +8,7 @@
 
 namespace book {
 
-class BookMovie;
+class BookRoot;
 
 // The print labels: the open spread, a list of pages and ranges, or a
 // chapter, each sheet one frame of all_book, then the cover sheet if asked.
@@ -18,7 +18,7 @@ class BookPrinter
 public:
     static constexpr qreal sheetScale = 102;
 
-    explicit BookPrinter(BookMovie &root);
+    explicit BookPrinter(BookRoot &root);
 
     void printCurrent();
     void printPages();
@@ -56,7 +56,7 @@ private:
     Label label(const QString &name) const;
     void setLabel(const QString &name, const QString &text, bool visible);
 
-    BookMovie &m_root;
+    BookRoot &m_root;
     std::unique_ptr<movie::PrintJob> m_job;
     int m_lastFrame = 0;
     QString m_suffix;

@@ -1,10 +1,9 @@
 #include "markerline.h"
 
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "markerlines.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
-#include "pageclip.h"
 
 #include <QPainter>
 
@@ -36,9 +35,9 @@ QString MarkerLine::endsText() const
     return parts.join(QLatin1Char(','));
 }
 
-PageClip *MarkerLine::page() const
+LinedPage *MarkerLine::page() const
 {
-    return dynamic_cast<PageClip *>(parent());
+    return dynamic_cast<LinedPage *>(parent());
 }
 
 void MarkerLine::onLoad()
@@ -49,8 +48,8 @@ void MarkerLine::onLoad()
 
 void MarkerLine::pressed()
 {
-    PageClip *owner = page();
-    BookMovie *root = owner ? owner->root() : nullptr;
+    LinedPage *owner = page();
+    BookRoot *root = owner ? owner->root() : nullptr;
     // Only a line the reader can see is erased: the hidden view's pages
     // keep theirs.
     if (!root || !root->markerLines().isOn() || !player()->isKeyDown(movie::keycode::Control)
@@ -61,9 +60,10 @@ void MarkerLine::pressed()
     const qreal bottom = y() + height / 2 * yscale() / 100;
     if (at.x() < left() || at.x() > left() + width() || at.y() < top || at.y() > bottom)
         return;
-    root->fscommand(QStringLiteral("deletePoint"), owner->name() + QLatin1Char(',') + endsText());
+    root->fscommand(QStringLiteral("deletePoint"),
+                    parent()->name() + QLatin1Char(',') + endsText());
     // Last: the line is gone once removed.
-    owner->removeChild(this);
+    parent()->removeChild(this);
 }
 
 void MarkerLine::paintContent(QPainter &painter, const movie::PaintContext &) const

@@ -4,7 +4,21 @@
 
 namespace book {
 
-class PageClip;
+class BookRoot;
+
+// What a line asks of the page it lies on.
+class LinedPage
+{
+public:
+    // The root the page belongs to; null for a page outside any book.
+    virtual BookRoot *root() const = 0;
+    // Whether the page belongs to the view on show, so its lines can be erased.
+    virtual bool takesStrokes() const = 0;
+    virtual QPointF pointerOnPage() const = 0;
+
+protected:
+    ~LinedPage() = default;
+};
 
 // The `line` symbol: one translucent orange highlight bar on a page. Its
 // vertical middle lies on the line's y; it is stretched sideways from its
@@ -34,7 +48,7 @@ protected:
 
 private:
     void pressed();
-    PageClip *page() const;
+    LinedPage *page() const;
 };
 
 } // namespace book

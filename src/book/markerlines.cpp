@@ -1,11 +1,9 @@
 #include "markerlines.h"
 
-#include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "markercursor.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
-#include "singleview.h"
 
 namespace book {
 
@@ -21,7 +19,7 @@ const char *const singleButtons[] = {"turnRight_2", "turnLeft_2", "doublePage_2"
 
 } // namespace
 
-MarkerLines::MarkerLines(BookMovie &root)
+MarkerLines::MarkerLines(BookRoot &root)
     : m_root(root)
 { }
 
@@ -58,7 +56,7 @@ void MarkerLines::follow(Following which)
 
 void MarkerLines::enableSpreadButtons(bool enabled)
 {
-    AllBook *book = m_root.allBook();
+    movie::Clip *book = m_root.doublePageView();
     if (!book)
         return;
     // Frame 2 has two single-page buttons of one name: both go.
@@ -70,7 +68,7 @@ void MarkerLines::enableSpreadButtons(bool enabled)
     }
 }
 
-void MarkerLines::enableSingleButtons(SingleView &view, bool enabled)
+void MarkerLines::enableSingleButtons(movie::Clip &view, bool enabled)
 {
     for (const char *name : singleButtons) {
         if (movie::Clip *c = view.child(QString::fromLatin1(name)))
@@ -81,7 +79,7 @@ void MarkerLines::enableSingleButtons(SingleView &view, bool enabled)
 void MarkerLines::paintLine()
 {
     enableSpreadButtons(false);
-    if (SingleView *view = m_root.single())
+    if (movie::Clip *view = m_root.singlePageView())
         enableSingleButtons(*view, false);
     m_root.setVariable(QStringLiteral("paintPage"), true);
     m_root.player().setPointerHidden(true);
@@ -90,13 +88,13 @@ void MarkerLines::paintLine()
     if (movie::Clip *pen = m_root.child(QStringLiteral("pen")))
         pen->show();
     follow(Following::Pen);
-    m_root.fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("paintLine"));
+    m_root.setToolbar(ToolbarState::PaintLine);
 }
 
 void MarkerLines::noPaintLine()
 {
     enableSpreadButtons(true);
-    if (SingleView *view = m_root.single())
+    if (movie::Clip *view = m_root.singlePageView())
         enableSingleButtons(*view, true);
     m_root.setVariable(QStringLiteral("paintPage"), false);
     for (const char *name : {"pen", "eraser"}) {
@@ -105,7 +103,7 @@ void MarkerLines::noPaintLine()
     }
     follow(Following::None);
     m_root.player().setPointerHidden(false);
-    m_root.fscommand(QStringLiteral("hsmok.Toolbar"), QStringLiteral("noPaintLine"));
+    m_root.setToolbar(ToolbarState::NoPaintLine);
 }
 
 void MarkerLines::keyDown()

@@ -8,10 +8,13 @@
 #include <optional>
 #include <vector>
 
+namespace movie {
+class Clip;
+} // namespace movie
+
 namespace book {
 
-class BookMovie;
-class SingleView;
+class BookRoot;
 
 // The root's side of marker lines: the mode with its pen and eraser, and
 // the saved lines (`paintXML`) read from the file named by `XMLFile`.
@@ -26,7 +29,7 @@ public:
         std::vector<Line> lines;
     };
 
-    explicit MarkerLines(BookMovie &root);
+    explicit MarkerLines(BookRoot &root);
 
     // Attaches `pen` and `eraser` (hidden) and the Ctrl key listener; once,
     // at start-up.
@@ -46,7 +49,7 @@ public:
     // The turn and single-page buttons of the spread, and those of the single
     // view, are off while the mode is on.
     void enableSpreadButtons(bool enabled);
-    void enableSingleButtons(SingleView &view, bool enabled);
+    void enableSingleButtons(movie::Clip &view, bool enabled);
 
     // The saved lines of a page clip, in file order.
     std::vector<Line> savedLinesOf(const QString &pageName) const;
@@ -61,7 +64,7 @@ private:
     bool loadXML();
     void buildPaintData();
 
-    BookMovie &m_root;
+    BookRoot &m_root;
     movie::XmlDocument m_loadXML;
     std::vector<Page> m_paintXML;
     bool m_paintDataLoaded = false;

@@ -1,11 +1,9 @@
 #include "pagebox.h"
 
-#include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
 #include "movie/textclip.h"
-#include "singleview.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -59,7 +57,7 @@ private:
 
 } // namespace
 
-PageBox::PageBox(BookMovie &root)
+PageBox::PageBox(BookRoot &root)
     : Clip(QStringLiteral("jump_number"))
     , m_root(root)
 {
@@ -103,8 +101,8 @@ PageBox::PageBox(BookMovie &root)
 void PageBox::onLoad()
 {
     // checkPage: the number of the spread the book stands on.
-    if (AllBook *book = m_root.allBook())
-        setDisplay(AllBook::pageBoxValueOf(book->currentFrame()));
+    if (const std::optional<int> shown = m_root.spreadPageNumber())
+        setDisplay(*shown);
     // The box hears every key of the movie, focused or not.
     m_root.player().addKeyListener(this, [this](int code, const QString &) {
         if (code != movie::keycode::Enter || !go())
@@ -133,7 +131,7 @@ QString PageBox::rememberedNumber() const
         return m_remembered;
     if (m_root.isSingleMode())
         return QString::number(m_root.pageSelected());
-    return QString::number(AllBook::pageBoxValueOf(m_root.allBook()->currentFrame()));
+    return QString::number(m_root.spreadPageNumber().value_or(0));
 }
 
 void PageBox::restoreIfNotDigits()
@@ -179,36 +177,20 @@ void PageBox::stopStepping()
 
 bool PageBox::go()
 {
-    AllBook *book = m_root.allBook();
     // A closed book has no spread to go to; the cover opens by its own turn.
-    const bool closed = book->currentFrame() == 1 || book->currentFrame() == AllBook::frameCount;
-    if (!m_root.isSingleMode() && closed)
+    if (!m_root.isSingleMode() && m_root.isBookClosed())
         return false;
     // Nothing, a sign or letters give way to the number shown before; a
     // number past the book still goes, to its last page.
     restoreIfNotDigits();
-    const int page = number();
-    if (!m_root.isSingleMode()) {
-        if (AllBook::frameOfPage(page) <= AllBook::lastSpread) {
-            book->jumpTo(AllBook::frameOfPage(page));
-        } else {
-            setDisplay(totalPage);
-            book->jumpTo(AllBook::lastSpread, AllBook::TurnKind::Forward4);
-        }
-    } else if (SingleView *view = m_root.single()) {
-        if (page > totalPage) {
-            m_root.setPageSelected(totalPage);
-            setDisplay(totalPage);
-        }
-        view->showPage(std::min(page, int(totalPage)));
-    }
+    m_root.goToPage(number());
     // The box is left, so the next click on it starts a new number.
     if (m_field->hasFocus())
         m_root.player().setFocus(nullptr);
     return true;
 }
 
-PageBar::PageBar(BookMovie &root)
+PageBar::PageBar(BookRoot &root)
     : Clip(QStringLiteral("utility"))
 {
     m_box = attachNew<PageBox>(1, root);

@@ -8,7 +8,7 @@ class TextClip;
 
 namespace book {
 
-class BookMovie;
+class BookRoot;
 
 // The page box `jump_number` in the page bar: the page number shown (also
 // the number the shell reads), typed or stepped by the reader, and the jump
@@ -19,7 +19,7 @@ public:
     static constexpr int totalPage = 49;
     static constexpr double stepInterval = 50;
 
-    explicit PageBox(BookMovie &root);
+    explicit PageBox(BookRoot &root);
 
     QString display() const { return variable(QStringLiteral("display")).toText(); }
     movie::Value displayValue() const { return variable(QStringLiteral("display")); }
@@ -45,7 +45,7 @@ private:
     void startStepping(int delta);
     void stopStepping();
 
-    BookMovie &m_root;
+    BookRoot &m_root;
     movie::TextClip *m_field = nullptr;
     QString m_remembered;
     int m_interval = 0;
@@ -55,7 +55,7 @@ private:
 class PageBar : public movie::Clip
 {
 public:
-    explicit PageBar(BookMovie &root);
+    explicit PageBar(BookRoot &root);
     PageBox *pageBox() const { return m_box; }
     QRectF bounds() const override;
 

@@ -1,12 +1,10 @@
 #include "pageclip.h"
 
-#include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "markerline.h"
 #include "markerlines.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
-#include "singleview.h"
 
 #include <QPainter>
 #include <cmath>
@@ -44,7 +42,7 @@ private:
 } // namespace
 
 PageClip::PageClip(std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest, int page,
-                   BookMovie *root)
+                   BookRoot *root)
     : ImageClip(nameOf(page), std::move(file), manifest.pages.value(page), manifest.pageSize)
     , m_page(page)
     , m_root(root)
@@ -85,8 +83,7 @@ bool PageClip::takesStrokes() const
 {
     if (!m_root || !isShownOnStage())
         return false;
-    const Clip *view = m_root->isSingleMode() ? static_cast<const Clip *>(m_root->single())
-                                              : static_cast<const Clip *>(m_root->allBook());
+    const Clip *view = m_root->readingView();
     for (const Clip *c = parent(); c; c = c->parent()) {
         if (c == view)
             return true;

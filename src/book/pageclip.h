@@ -1,22 +1,25 @@
 #pragma once
 
 #include "bookmanifest.h"
+#include "markerline.h"
 #include "movie/imageclip.h"
 
 namespace book {
 
-class BookMovie;
+class BookRoot;
 class MarkerLine;
 
 // One page of the book, `page0` to `page49`, drawn from its picture. The
 // contents page carries the links to the pieces.
-class PageClip : public movie::ImageClip
+class PageClip
+    : public movie::ImageClip
+    , public LinedPage
 {
 public:
     PageClip(std::shared_ptr<movie::MovieFile> file, const BookManifest &manifest, int page,
-             BookMovie *root = nullptr);
+             BookRoot *root = nullptr);
     int page() const { return m_page; }
-    BookMovie *root() const { return m_root; }
+    BookRoot *root() const override { return m_root; }
 
     static constexpr int contentsPage = 1;
     static QString nameOf(int page) { return QStringLiteral("page%1").arg(page); }
@@ -24,10 +27,10 @@ public:
     // Marker lines. A page takes strokes while it belongs to the view on
     // show: the spread in double-page mode, the single view in single-page
     // mode.
-    bool takesStrokes() const;
+    bool takesStrokes() const override;
     // The pointer in this page's coordinates, to the player's twentieth of
     // a pixel.
-    QPointF pointerOnPage() const;
+    QPointF pointerOnPage() const override;
     // Draws one saved line.
     void paintLine(const movie::Value &x1, const movie::Value &y1, const movie::Value &x2,
                    const movie::Value &y2);
@@ -45,7 +48,7 @@ private:
     void pointerUp();
 
     int m_page;
-    BookMovie *m_root;
+    BookRoot *m_root;
 };
 
 } // namespace book

@@ -1,7 +1,7 @@
 #include "readingplace.h"
 
 #include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "turnanimation.h"
 
 #include <QRegularExpression>
@@ -38,7 +38,7 @@ std::optional<Place> Place::fromText(const QString &text, int pageCount)
     return place;
 }
 
-ReadingPlace::ReadingPlace(BookMovie &root)
+ReadingPlace::ReadingPlace(BookRoot &root)
     : Clip(QStringLiteral("placeKeeper"))
     , m_root(root)
 {

@@ -7,7 +7,7 @@
 
 namespace book {
 
-class BookMovie;
+class BookRoot;
 
 // Where the reader is: an open spread (by the page box number it shows) or a single page with
 // its zoom step. Crosses the bridge as text: "double 13", "single 12 2".
@@ -33,7 +33,7 @@ struct Place
 class ReadingPlace : public movie::Clip
 {
 public:
-    explicit ReadingPlace(BookMovie &root);
+    explicit ReadingPlace(BookRoot &root);
 
 private:
     void tick();
@@ -41,7 +41,7 @@ private:
     void resume(const Place &place);
     void turnToRequestedPage();
 
-    BookMovie &m_root;
+    BookRoot &m_root;
     bool m_coverOpening = false;
     bool m_used = false;
     int m_zoomWanted = 0;

@@ -1,7 +1,6 @@
 #include "singleview.h"
 
-#include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "markerlines.h"
 #include "movie/textclip.h"
 #include "notebutton.h"
@@ -59,7 +58,7 @@ private:
 
 } // namespace
 
-SingleView::SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
+SingleView::SingleView(BookRoot &root, std::shared_ptr<movie::MovieFile> file,
                        const BookManifest &manifest)
     : Clip(QStringLiteral("single"))
     , m_root(root)
@@ -126,15 +125,13 @@ QRectF SingleView::bounds() const
 void SingleView::onLoad()
 {
     // The view shows only while the double-page book is put away.
-    setVisible(!m_root.allBook()->isVisible());
+    setVisible(!m_root.doublePageView()->isVisible());
     if (m_root.markerLines().isOn())
         m_root.markerLines().enableSingleButtons(*this, false);
-    const bool lines
-        = m_root.variable(QStringLiteral("kindOfMouse")).toText() == QLatin1String("1");
+    const bool lines = m_root.regionLinesWanted();
     child(QStringLiteral("sregion1"))->setVisible(lines);
     child(QStringLiteral("sregion2"))->setVisible(lines);
-    m_root.fscommand(QStringLiteral("hsmok.Toolbar"),
-                     lines ? QStringLiteral("withLine") : QStringLiteral("withoutLine"));
+    m_root.setToolbar(lines ? ToolbarState::WithLine : ToolbarState::WithoutLine);
     attachPage(m_root.pageSelected());
     updateLabel();
     m_root.showSingleNote();

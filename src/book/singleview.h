@@ -12,7 +12,7 @@ class TextClip;
 
 namespace book {
 
-class BookMovie;
+class BookRoot;
 
 // The single view `single` (symbol `banner`): one page, larger, with its
 // label and region lines; placed by root frame 2.
@@ -22,7 +22,7 @@ public:
     // Half the size of the page buttons on the view's edges.
     static constexpr qreal pageButtonRadius = 14;
 
-    SingleView(BookMovie &root, std::shared_ptr<movie::MovieFile> file,
+    SingleView(BookRoot &root, std::shared_ptr<movie::MovieFile> file,
                const BookManifest &manifest);
 
     // Shows page p: the page box and the selected page follow.
@@ -46,7 +46,7 @@ private:
     void updateLabel();
     void afterPaging();
 
-    BookMovie &m_root;
+    BookRoot &m_root;
     std::shared_ptr<movie::MovieFile> m_file;
     BookManifest m_manifest;
     movie::Clip *m_holder = nullptr;

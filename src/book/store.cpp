@@ -206,6 +206,32 @@ movie::Object *BookMark::member(const QString &name)
 
 // Notes ---------------------------------------------------------------------
 
+namespace {
+
+// The integer value of a page text as the player reads it; the texts the
+// shell gives, a few plain digits, are read here without the player's
+// general number reading.
+int pageValue(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return movie::Value(text).toInt();
+    int value = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return movie::Value(text).toInt();
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+Note::Note(const QString &pageText, const QString &text)
+    : page(pageText)
+    , content(text)
+    , key(pageValue(pageText))
+{ }
+
 movie::Value Note::get(const QString &name) const
 {
     if (name == QLatin1String("page"))
@@ -228,29 +254,45 @@ int NoteList::search(const movie::Value &page) const
     return -1;
 }
 
+namespace {
+
+QJsonObject storedNote(const Note &note)
+{
+    return {{QStringLiteral("page"), note.page}, {QStringLiteral("content"), note.content}};
+}
+
+} // namespace
+
 int NoteList::addNote(const QString &page, const QString &content)
 {
     const int existing = search(page);
     if (existing >= 0)
         return existing;
     m_notes.push_back(std::make_unique<Note>(page, content));
+    if (m_stored)
+        m_stored->append(storedNote(*m_notes.back()));
     return -1;
 }
 
 void NoteList::sorting()
 {
-    // Pages are texts: each is read as a number once, not at every comparison.
-    std::vector<int> keys;
-    keys.reserve(m_notes.size());
-    for (const auto &n : m_notes)
-        keys.push_back(movie::Value(n->page).toInt());
-    if (std::is_sorted(keys.cbegin(), keys.cend()))
+    const auto byKey = [](const auto &a, const auto &b) { return a->key < b->key; };
+    const auto unsorted = std::is_sorted_until(m_notes.cbegin(), m_notes.cend(), byKey);
+    if (unsorted == m_notes.cend())
         return;
-    std::vector<std::unique_ptr<Note>> sorted;
-    sorted.reserve(m_notes.size());
-    for (int i : stableOrder(keys))
-        sorted.push_back(std::move(m_notes[size_t(i)]));
-    m_notes = std::move(sorted);
+    if (unsorted + 1 == m_notes.cend()) {
+        // Only the note just added is out of place: it goes behind every note
+        // of its page's value or less, where the stable sort would put it.
+        const auto place = std::upper_bound(m_notes.begin(), m_notes.end() - 1, m_notes.back(),
+                                            byKey);
+        const int from = counter() - 1, to = int(place - m_notes.begin());
+        std::rotate(place, m_notes.end() - 1, m_notes.end());
+        if (m_stored)
+            m_stored->insert(to, m_stored->takeAt(from));
+        return;
+    }
+    std::stable_sort(m_notes.begin(), m_notes.end(), byKey);
+    forgetStoredNotes();
 }
 
 bool NoteList::edit(int position, const QString &content)
@@ -258,6 +300,8 @@ bool NoteList::edit(int position, const QString &content)
     if (position < 0 || position >= counter())
         return false;
     m_notes[size_t(position)]->content = content;
+    if (m_stored)
+        m_stored->replace(position, storedNote(*m_notes[size_t(position)]));
     return true;
 }
 
@@ -266,21 +310,31 @@ bool NoteList::removeAt(int position)
     if (position < 0 || position >= counter())
         return false;
     m_notes.erase(m_notes.begin() + position);
+    if (m_stored)
+        m_stored->removeAt(position);
     return true;
 }
 
 void NoteList::clear()
 {
     m_notes.clear();
+    m_stored.emplace();
+}
+
+const QJsonArray &NoteList::storedNotes() const
+{
+    if (!m_stored) {
+        QJsonArray notes;
+        for (const auto &n : m_notes)
+            notes.append(storedNote(*n));
+        m_stored = std::move(notes);
+    }
+    return *m_stored;
 }
 
 QJsonObject NoteList::toJson() const
 {
-    QJsonArray notes;
-    for (const auto &n : m_notes)
-        notes.append(QJsonObject {{QStringLiteral("page"), n->page},
-                                  {QStringLiteral("content"), n->content}});
-    return {{QStringLiteral("counter"), counter()}, {QStringLiteral("notes"), notes}};
+    return {{QStringLiteral("counter"), counter()}, {QStringLiteral("notes"), storedNotes()}};
 }
 
 bool NoteList::fromJson(const QJsonObject &stored)
@@ -300,6 +354,7 @@ bool NoteList::fromJson(const QJsonObject &stored)
         m_notes.push_back(
             std::make_unique<Note>(text, o.value(QLatin1String("content")).toString()));
     }
+    forgetStoredNotes();
     return true;
 }
 
@@ -315,9 +370,9 @@ QJsonObject NoteList::takeOverLimit(int limit)
         return {};
     QJsonArray notes;
     for (auto it = m_notes.begin() + limit; it != m_notes.end(); ++it)
-        notes.append(QJsonObject {{QStringLiteral("page"), (*it)->page},
-                                  {QStringLiteral("content"), (*it)->content}});
+        notes.append(storedNote(**it));
     m_notes.resize(size_t(limit));
+    forgetStoredNotes();
     return {{QStringLiteral("counter"), int(notes.size())}, {QStringLiteral("notes"), notes}};
 }
 

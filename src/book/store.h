@@ -2,11 +2,13 @@
 
 #include "movie/object.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace book {
@@ -82,14 +84,13 @@ private:
 class Note : public movie::Object
 {
 public:
-    Note(const QString &page, const QString &content)
-        : page(page)
-        , content(content)
-    { }
+    Note(const QString &pageText, const QString &text);
     movie::Value get(const QString &name) const override;
 
-    QString page;
+    const QString page;
     QString content;
+    // The page's integer value, read once: the list is ordered by it.
+    const int key;
 };
 
 // The reader's notes, in ascending order of their page's integer value; at
@@ -135,8 +136,14 @@ private:
         NoteList &m_list;
     };
 
+    // The stored form of the list, kept in step with every change so that a
+    // change costs what it changes, not a rebuild of the whole list.
+    const QJsonArray &storedNotes() const;
+    void forgetStoredNotes() { m_stored.reset(); }
+
     std::vector<std::unique_ptr<Note>> m_notes;
     NotesArray m_array;
+    mutable std::optional<QJsonArray> m_stored;
 };
 
 // A list position given as text ("3"): the position, or -1 when it is none

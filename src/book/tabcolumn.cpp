@@ -1,6 +1,6 @@
 #include "tabcolumn.h"
 
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "movie/textclip.h"
 
 #include <QPainter>
@@ -42,7 +42,7 @@ int tipHeightFor(const QString &title, int current)
     return current;
 }
 
-TabSlot::TabSlot(BookMovie &root, const QString &name, bool left)
+TabSlot::TabSlot(BookRoot &root, const QString &name, bool left)
     : Clip(name)
     , m_root(root)
     , m_left(left)
@@ -121,10 +121,9 @@ void TabSlot::paintContent(QPainter &painter, const movie::PaintContext &) const
     painter.drawRoundedRect(r, 4, 4);
 }
 
-TabColumn::TabColumn(BookMovie &root, const QString &name, int count, qreal spacing, bool left)
+TabColumn::TabColumn(BookRoot &root, const QString &name, int count, qreal spacing, bool left)
     : Clip(name)
     , m_slots(count)
-    , m_left(left)
 {
     for (int i = 1; i <= count; ++i) {
         auto *s = attachNew<TabSlot>(i, root, QStringLiteral("bookmark%1").arg(i), left);

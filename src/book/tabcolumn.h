@@ -10,14 +10,14 @@ class TextClip;
 
 namespace book {
 
-class BookMovie;
+class BookRoot;
 
 // One bookmark tab: its page number, and the title as a tip while the
 // pointer is over it.
 class TabSlot : public movie::Clip
 {
 public:
-    TabSlot(BookMovie &root, const QString &name, bool left);
+    TabSlot(BookRoot &root, const QString &name, bool left);
 
     int page() const { return m_page; }
     void showPage(int page);
@@ -36,7 +36,7 @@ private:
     void showTip();
     void hideTip();
 
-    BookMovie &m_root;
+    BookRoot &m_root;
     bool m_left;
     int m_page = 0;
     movie::TextClip *m_number = nullptr;
@@ -51,16 +51,14 @@ private:
 class TabColumn : public movie::Clip
 {
 public:
-    TabColumn(BookMovie &root, const QString &name, int count, qreal spacing, bool left);
+    TabColumn(BookRoot &root, const QString &name, int count, qreal spacing, bool left);
 
     int slotCount() const { return m_slots; }
     TabSlot *slot(int number) const; // from 1
     void hideAll();
-    bool isLeft() const { return m_left; }
 
 private:
     int m_slots;
-    bool m_left;
 };
 
 // The tip's height for a title: 20 units for every five characters.

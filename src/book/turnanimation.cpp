@@ -1,13 +1,13 @@
 #include "turnanimation.h"
 
-#include "allbook.h"
-#include "bookmovie.h"
+#include "bookroot.h"
 #include "geometry.h"
 #include "movie/imageclip.h"
 #include "movie/player.h"
 #include "pagebox.h"
 #include "pageclip.h"
 #include "pagecurl.h"
+#include "spreadbook.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace {
 class LeafHolder : public movie::Clip
 {
 public:
-    LeafHolder(const QString &name, AllBook &book, BookMovie &root)
+    LeafHolder(const QString &name, SpreadBook &book, BookRoot &root)
         : Clip(name)
         , m_book(book)
         , m_root(root)
@@ -31,7 +31,7 @@ public:
 protected:
     void onLoad() override
     {
-        m_root.pageBox()->setDisplay(AllBook::pageBoxValueOf(m_book.currentFrame()));
+        m_root.pageBox()->setDisplay(SpreadBook::pageBoxValueOf(m_book.currentFrame()));
         const bool left = name() == QLatin1String("leftPage");
         const QString page = left ? m_root.leftPage() : m_root.rightPage();
         auto content = std::make_unique<movie::Clip>(left ? QStringLiteral("leftContent")
@@ -42,8 +42,8 @@ protected:
     }
 
 private:
-    AllBook &m_book;
-    BookMovie &m_root;
+    SpreadBook &m_book;
+    BookRoot &m_root;
 };
 
 int extraLeavesOf(TurnAnimation::Kind kind)
@@ -65,7 +65,7 @@ int extraLeavesOf(TurnAnimation::Kind kind)
 
 } // namespace
 
-TurnAnimation::TurnAnimation(Kind kind, AllBook &book, BookMovie &root)
+TurnAnimation::TurnAnimation(Kind kind, SpreadBook &book, BookRoot &root)
     : Clip(nameOf(kind), framesOf(kind))
     , m_kind(kind)
     , m_book(book)
@@ -223,7 +223,7 @@ void TurnAnimation::lastFrameSteps()
         m_root.showBookMark();
         m_root.showNote1();
         m_root.showNote2();
-        m_book.setRegionLinesVisible(m_root.kindOfMouse() == QLatin1String("1"));
+        m_book.setRegionLinesVisible(m_root.regionLinesWanted());
         break;
     case Kind::CloseFront:
     case Kind::CloseBack:
@@ -318,11 +318,11 @@ void TurnAnimation::paintHeld(QPainter &painter, const QPointF &corner, int from
     const bool forward = isForward();
     // Under the leaf lies the page of the spread it turns to.
     const QRectF under = forward ? right : left;
-    const int revealed = forward ? AllBook::rightPageOf(to) : AllBook::leftPageOf(to);
+    const int revealed = forward ? SpreadBook::rightPageOf(to) : SpreadBook::leftPageOf(to);
     movie::ImageClip::drawImage(painter, under, pageImage(painter, revealed, under));
-    const int stay = forward ? AllBook::leftPageOf(from) : AllBook::rightPageOf(from);
-    const int front = forward ? AllBook::rightPageOf(from) : AllBook::leftPageOf(from);
-    const int back = forward ? AllBook::leftPageOf(to) : AllBook::rightPageOf(to);
+    const int stay = forward ? SpreadBook::leftPageOf(from) : SpreadBook::rightPageOf(from);
+    const int front = forward ? SpreadBook::rightPageOf(from) : SpreadBook::leftPageOf(from);
+    const int back = forward ? SpreadBook::leftPageOf(to) : SpreadBook::rightPageOf(to);
     paintSoftTurnAt(painter, left, right, forward, corner,
                     pageImage(painter, stay, forward ? left : right),
                     pageImage(painter, front, forward ? right : left),
@@ -337,9 +337,9 @@ void TurnAnimation::paintSoft(QPainter &painter, double t) const
     const bool forward = isForward();
     // Going forward the old left page stays, the old right page turns and its
     // back is the new left page; going back, the other way round.
-    const int stay = forward ? AllBook::leftPageOf(m_from) : AllBook::rightPageOf(m_from);
-    const int front = forward ? AllBook::rightPageOf(m_from) : AllBook::leftPageOf(m_from);
-    const int back = forward ? AllBook::leftPageOf(m_to) : AllBook::rightPageOf(m_to);
+    const int stay = forward ? SpreadBook::leftPageOf(m_from) : SpreadBook::rightPageOf(m_from);
+    const int front = forward ? SpreadBook::rightPageOf(m_from) : SpreadBook::leftPageOf(m_from);
+    const int back = forward ? SpreadBook::leftPageOf(m_to) : SpreadBook::rightPageOf(m_to);
     paintSoftTurn(painter, left, right, forward, t,
                   pageImage(painter, stay, forward ? left : right),
                   pageImage(painter, front, forward ? right : left),

@@ -6,8 +6,8 @@
 
 namespace book {
 
-class AllBook;
-class BookMovie;
+class SpreadBook;
+class BookRoot;
 
 // The twelve page-turn animations of the double-page book. Each stops on
 // its frame 1; a turn plays it from frame 2 over the new spread, and its
@@ -31,7 +31,7 @@ public:
         OpenBack, // turn_bottom_left
     };
 
-    TurnAnimation(Kind kind, AllBook &book, BookMovie &root);
+    TurnAnimation(Kind kind, SpreadBook &book, BookRoot &root);
 
     static QString nameOf(Kind kind);
     static int framesOf(Kind kind);
@@ -75,8 +75,8 @@ private:
     QImage coverImage(QPainter &painter, bool front, const QRectF &rect) const;
 
     Kind m_kind;
-    AllBook &m_book;
-    BookMovie &m_root;
+    SpreadBook &m_book;
+    BookRoot &m_root;
     int m_from = 1;
     int m_to = 1;
     bool m_started = false;

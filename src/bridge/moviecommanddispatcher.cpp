@@ -4,7 +4,7 @@
 #include "bridge/shockwaveflash.h"
 #include "platform/controlerror.h"
 #include "platform/messagebox.h"
-#include "toolbar/asxtoolbar.h"
+#include "platform/text.h"
 
 #include <QDir>
 #include <exception>
@@ -13,20 +13,8 @@ namespace bridge {
 
 namespace {
 
-// Toolbar buttons by index.
-constexpr short zoomIn = 3;
-constexpr short zoomOut = 4;
-constexpr short singlePage = 5;
-constexpr short doublePage = 6;
-constexpr short mute = 9;
-constexpr short soundOn = 10;
-constexpr short regionLine = 12;
-constexpr short regionLine2 = 13;
-
-bool is(const QString &text, const char *literal)
-{
-    return text == QLatin1String(literal);
-}
+using platform::is;
+using Button = MovieCommandHost::Button;
 
 } // namespace
 
@@ -73,7 +61,7 @@ void MovieCommandDispatcher::dispatch(const QString &command, const QString &arg
         m_host.closeSoundPlayer();
     } else if (is(command, "unloadMan")) {
         callRootLabel(QStringLiteral("stopMan"));
-        m_host.mainToolbar()->setVisible(true);
+        m_host.showToolbar(true);
     } else if (is(command, "hsmok.Toolbar")) {
         toolbarCommand(args);
     } else if (is(command, "savePoint")) {
@@ -121,9 +109,9 @@ void MovieCommandDispatcher::windowCommand(const QString &sub)
     } else if (is(sub, "showHelp")) {
         m_host.showGuide();
     } else if (is(sub, "showUtility")) {
-        m_host.mainToolbar()->setVisible(true);
+        m_host.showToolbar(true);
     } else if (is(sub, "hideUtility")) {
-        m_host.mainToolbar()->setVisible(false);
+        m_host.showToolbar(false);
     } else if (is(sub, "closeApp")) {
         m_host.quit();
     }
@@ -131,45 +119,34 @@ void MovieCommandDispatcher::windowCommand(const QString &sub)
 
 void MovieCommandDispatcher::toolbarCommand(const QString &sub)
 {
-    toolbar::AsxToolbar &bar = *m_host.mainToolbar();
     // Each pair shows the button that switches the other way from the movie.
-    const auto showPair = [&bar](short shown, short hidden) {
-        bar.setButtonVisible(shown, true);
-        bar.setButtonVisible(hidden, false);
-    };
-    const auto enable = [&bar](short index, bool enabled) {
-        bar.Button(index).setEnabled(enabled);
-        bar.UpdateButton(index);
-        bar.UpdateBar();
-    };
-
     if (is(sub, "mute")) {
-        showPair(mute, soundOn);
+        m_host.showOneOfPair(Button::mute, Button::soundOn);
     } else if (is(sub, "soundOn")) {
-        showPair(soundOn, mute);
+        m_host.showOneOfPair(Button::soundOn, Button::mute);
     } else if (is(sub, "withLine")) {
-        showPair(regionLine, regionLine2);
+        m_host.showOneOfPair(Button::regionLine, Button::regionLine2);
     } else if (is(sub, "withoutLine")) {
-        showPair(regionLine2, regionLine);
+        m_host.showOneOfPair(Button::regionLine2, Button::regionLine);
     } else if (is(sub, "noZoomOut")) {
-        enable(zoomOut, false);
+        m_host.enableButton(Button::zoomOut, false);
     } else if (is(sub, "zoomOut")) {
-        enable(zoomOut, true);
+        m_host.enableButton(Button::zoomOut, true);
     } else if (is(sub, "noZoomIn")) {
-        enable(zoomIn, false);
+        m_host.enableButton(Button::zoomIn, false);
     } else if (is(sub, "zoomIn")) {
-        enable(zoomIn, true);
+        m_host.enableButton(Button::zoomIn, true);
     } else if (is(sub, "noZoom")) {
         // Double-page mode: no zoom, a way into single-page mode.
-        bar.setButtonVisible(zoomIn, false);
-        bar.setButtonVisible(zoomOut, false);
-        bar.setButtonVisible(singlePage, true);
-        bar.setButtonVisible(doublePage, false);
+        m_host.showButton(Button::zoomIn, false);
+        m_host.showButton(Button::zoomOut, false);
+        m_host.showButton(Button::singlePage, true);
+        m_host.showButton(Button::doublePage, false);
     } else if (is(sub, "withZoom")) {
-        bar.setButtonVisible(zoomIn, true);
-        bar.setButtonVisible(zoomOut, true);
-        bar.setButtonVisible(singlePage, false);
-        bar.setButtonVisible(doublePage, true);
+        m_host.showButton(Button::zoomIn, true);
+        m_host.showButton(Button::zoomOut, true);
+        m_host.showButton(Button::singlePage, false);
+        m_host.showButton(Button::doublePage, true);
     }
 }
 

@@ -5,10 +5,6 @@
 
 class QWidget;
 
-namespace toolbar {
-class AsxToolbar;
-}
-
 namespace bridge {
 
 class ShockwaveFlash;
@@ -23,7 +19,28 @@ public:
     // The main window: owner of the message boxes and of the guide.
     virtual QWidget *commandWindow() = 0;
     virtual ShockwaveFlash *moviePlayer() = 0;
-    virtual toolbar::AsxToolbar *mainToolbar() = 0;
+
+    // The main toolbar's buttons that the movie switches, by their keys; the window maps
+    // them onto its bar.
+    enum class Button {
+        zoomIn,
+        zoomOut,
+        singlePage,
+        doublePage,
+        mute,
+        soundOn,
+        regionLine,
+        regionLine2
+    };
+
+    // The whole bar shown or hidden.
+    virtual void showToolbar(bool visible) = 0;
+    // Of a pair of buttons in one place, `shown` is shown and then `hidden` hidden.
+    virtual void showOneOfPair(Button shown, Button hidden) = 0;
+    // One button shown or hidden; the bar closes up the row around a hidden one.
+    virtual void showButton(Button button, bool visible) = 0;
+    // The button greyed out or restored, and the bar brought up to date with it.
+    virtual void enableButton(Button button, bool enabled) = 0;
 
     // Values of the book key, as text; "none" for a missing value.
     virtual QString readSetting(const QString &name) = 0;

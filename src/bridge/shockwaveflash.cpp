@@ -2,6 +2,7 @@
 
 #include "movie/keycodes.h"
 #include "platform/controlerror.h"
+#include "platform/twips.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -16,10 +17,6 @@
 #include <cstdlib>
 
 namespace bridge {
-
-namespace {
-constexpr int twipsPerPixel = 15;
-}
 
 ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     : QWidget(parent)
@@ -109,25 +106,19 @@ QString ShockwaveFlash::TGetProperty(const QString &target, int property)
     return *value;
 }
 
-namespace {
-
-int toPixels(int twips)
-{
-    return int(std::lround(twips / double(twipsPerPixel)));
-}
-
-} // namespace
+using platform::twips::fromPixels;
+using platform::twips::toPixels;
 
 // The container keeps the twips it was given while its pixel size still
 // matches them, so a size set in twips reads back unchanged.
 int ShockwaveFlash::Width() const
 {
-    return toPixels(m_widthTwips) == width() ? m_widthTwips : width() * twipsPerPixel;
+    return toPixels(m_widthTwips) == width() ? m_widthTwips : fromPixels(width());
 }
 
 int ShockwaveFlash::Height() const
 {
-    return toPixels(m_heightTwips) == height() ? m_heightTwips : height() * twipsPerPixel;
+    return toPixels(m_heightTwips) == height() ? m_heightTwips : fromPixels(height());
 }
 
 void ShockwaveFlash::setWidth(int twips)

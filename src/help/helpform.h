@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 
@@ -15,7 +17,11 @@ class helpForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit helpForm(QWidget *owner = nullptr);
+    // Writes the setting behind resumeReading; the owner passes its settings store's writer.
+    using ResumeReadingWriter = std::function<void(bool on)>;
+
+    // resumeReadingOn: the setting as the window opens.
+    helpForm(bool resumeReadingOn, ResumeReadingWriter saveResumeReading, QWidget *owner = nullptr);
 
     // The application folder's "Help.html".
     static QString pagePath();

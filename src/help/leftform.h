@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 
 namespace help {
@@ -15,7 +17,10 @@ class leftForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit leftForm(QWidget *owner = nullptr);
+    // Writes the setting "showHelp"; the owner passes its settings store's writer.
+    using ShowHelpWriter = std::function<void(const QString &value)>;
+
+    explicit leftForm(ShowHelpWriter saveShowHelp, QWidget *owner = nullptr);
 
     // The application folder's "introduction_open.html".
     static QString pagePath();
@@ -29,6 +34,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    ShowHelpWriter m_saveShowHelp;
 };
 
 } // namespace help

@@ -18,6 +18,11 @@ namespace platform {
 namespace {
 
 constexpr qint64 readBlock = 1 << 20;
+// A body arriving is held by the network thread up to readBuffer bytes
+// and goes to the spool in blocks of copyBlock: large enough that the two
+// threads seldom wait for each other, a few MB in all.
+constexpr qint64 readBuffer = 1 << 20;
+constexpr qsizetype copyBlock = 256 * 1024;
 
 // The proxy comes from the environment (http_proxy, https_proxy, no_proxy);
 // a server on this machine is always reached directly.
@@ -143,7 +148,7 @@ void Inet::startRequest(const QUrl &target)
     QNetworkReply *reply = m_get ? m_manager->get(request) : m_manager->head(request);
     m_reply = reply;
     if (m_get)
-        reply->setReadBufferSize(256 * 1024);
+        reply->setReadBufferSize(readBuffer);
 
     connect(reply, &QNetworkReply::socketStartedConnecting, this, &Inet::activity);
     connect(reply, &QNetworkReply::requestSent, this, [this] {
@@ -190,12 +195,13 @@ void Inet::onReadyRead()
         m_reply->readAll(); // read away, never kept
         return;
     }
-    char buffer[64 * 1024];
+    if (m_copyBuffer.size() != copyBlock)
+        m_copyBuffer.resize(copyBlock);
     while (m_reply && m_reply->bytesAvailable() > 0) {
-        const qint64 n = m_reply->read(buffer, sizeof buffer);
+        const qint64 n = m_reply->read(m_copyBuffer.data(), m_copyBuffer.size());
         if (n <= 0)
             break;
-        if (m_spool->write(buffer, n) != n) {
+        if (m_spool->write(m_copyBuffer.constData(), n) != n) {
             abortWith(QStringLiteral("Cannot write the download: %1").arg(m_spool->errorString()));
             return;
         }
@@ -311,6 +317,32 @@ QByteArray Inet::GetChunk(int size, DataType type)
     return chunk;
 }
 
+qint64 Inet::TakeBody(const QString &path)
+{
+    if (!m_bodyReady || !m_spool || m_movedLeft >= 0 || !m_readBuffer.isEmpty()
+        || m_spool->pos() != 0)
+        return -1;
+    const qint64 size = m_spool->size();
+    // The spool lies beside the destination: a rename on the same disk,
+    // which never replaces a file that is there. It stays open, so when the
+    // rename fails the body is still there for GetChunk.
+    if (!QFile::rename(m_spool->fileName(), path))
+        return -1;
+    m_spool->setAutoRemove(false);
+    m_spool.reset();
+    m_movedLeft = size;
+    return size;
+}
+
+qint64 Inet::SkipChunk(int size)
+{
+    if (!m_bodyReady || m_movedLeft <= 0 || size <= 0)
+        return 0;
+    const qint64 n = std::min<qint64>(size, m_movedLeft);
+    m_movedLeft -= n;
+    return n;
+}
+
 void Inet::Cancel()
 {
     ++m_request; // what is still queued for it is not raised
@@ -334,7 +366,9 @@ void Inet::dropSpool()
 {
     m_bodyReady = false;
     m_readBuffer = QByteArray();
+    m_copyBuffer = QByteArray();
     m_readOffset = 0;
+    m_movedLeft = -1;
     m_spool.reset();
 }
 

@@ -67,6 +67,15 @@ public:
     // The next piece of a completed GET's body, at most size bytes; empty once
     // the body is exhausted, or after Cancel.
     QByteArray GetChunk(int size, DataType type = icByteArray);
+    // Moves the body of a completed GET, none of which GetChunk has read, to
+    // path (a file that must not exist yet) as it lies in the spool, without
+    // copying it. Returns its size, or -1 when it cannot be moved; then
+    // nothing has changed and GetChunk reads it as before. Once moved, the
+    // body is walked through with SkipChunk.
+    qint64 TakeBody(const QString &path);
+    // The size of the piece GetChunk would give next of a moved body, at
+    // most size bytes; 0 once the body is exhausted, or after Cancel.
+    qint64 SkipChunk(int size);
     // Stops the request in progress; it raises no further state.
     void Cancel();
 
@@ -104,7 +113,9 @@ private:
     QTimer *m_idle = nullptr;
     std::unique_ptr<QTemporaryFile> m_spool;
     QByteArray m_readBuffer;
+    QByteArray m_copyBuffer;
     qsizetype m_readOffset = 0;
+    qint64 m_movedLeft = -1; // bytes of a moved body not yet walked through
     std::deque<Pending> m_pending;
     quint64 m_request = 0;
     int m_timeout = defaultTimeout;

@@ -1,9 +1,9 @@
 #include "form1.h"
 
 #include "annotations/annotationcommands.h"
-#include "audio/sounddownload.h"
 #include "audio/animationcontrol.h"
 #include "audio/player.h"
+#include "audio/sounddownload.h"
 #include "bookconfig.h"
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
@@ -16,12 +16,12 @@
 #include "platform/controlerror.h"
 #include "platform/inet.h"
 #include "platform/messagebox.h"
+#include "platform/twips.h"
 #include "printcommand.h"
 #include "readingplacefile.h"
 #include "settings.h"
 #include "toolbar/asxtoolbar.h"
 #include "toolbar/toolbarcommands.h"
-#include "twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -50,8 +50,7 @@ constexpr int fullScreenSettleMs = 1000;
 
 void placeTwips(QWidget *w, int left, int top, int width, int height)
 {
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
+    w->setGeometry(platform::twips::rect(left, top, width, height));
 }
 
 [[noreturn]] void fail(const QString &what)
@@ -66,7 +65,7 @@ Form1::Form1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(bookconfig::bookTitle));
-    resize(twips::toPixels(11400), twips::toPixels(8235));
+    resize(platform::twips::size(11400, 8235));
 
     ShockwaveFlash1 = new bridge::ShockwaveFlash(this);
     placeTwips(ShockwaveFlash1, 0, -100, 11405, 8500);
@@ -76,7 +75,7 @@ Form1::Form1(QWidget *parent)
     asxToolbar1 = new toolbar::AsxToolbar(this);
     asxToolbar1->setObjectName(QStringLiteral("asxToolbar1"));
     asxToolbar1->move(0, 0);
-    asxToolbar1->resize(twips::toPixels(8295), twips::toPixels(570));
+    asxToolbar1->resize(platform::twips::size(8295, 570));
     asxToolbar1->raise();
     // Hidden from the start: nothing the book opens at start shows it.
     asxToolbar1->hide();
@@ -233,6 +232,59 @@ void Form1::showMainToolbar()
     asxToolbar1->setVisible(true);
 }
 
+namespace {
+
+toolbar::AsxToolbar::ButtonIndex indexOf(bridge::MovieCommandHost::Button button)
+{
+    using Button = bridge::MovieCommandHost::Button;
+    using Bar = toolbar::AsxToolbar;
+    switch (button) {
+    case Button::zoomIn:
+        return Bar::zoomIn;
+    case Button::zoomOut:
+        return Bar::zoomOut;
+    case Button::singlePage:
+        return Bar::singlePage;
+    case Button::doublePage:
+        return Bar::doublePage;
+    case Button::mute:
+        return Bar::mute;
+    case Button::soundOn:
+        return Bar::soundOn;
+    case Button::regionLine:
+        return Bar::regionLine;
+    case Button::regionLine2:
+        return Bar::regionLine2;
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+void Form1::showToolbar(bool visible)
+{
+    asxToolbar1->setVisible(visible);
+}
+
+void Form1::showOneOfPair(Button shown, Button hidden)
+{
+    asxToolbar1->setButtonVisible(indexOf(shown), true);
+    asxToolbar1->setButtonVisible(indexOf(hidden), false);
+}
+
+void Form1::showButton(Button button, bool visible)
+{
+    asxToolbar1->setButtonVisible(indexOf(button), visible);
+}
+
+void Form1::enableButton(Button button, bool enabled)
+{
+    const short index = indexOf(button);
+    asxToolbar1->Button(index).setEnabled(enabled);
+    asxToolbar1->UpdateButton(index);
+    asxToolbar1->UpdateBar();
+}
+
 void Form1::runUntrapped(void (toolbar::ToolbarCommands::*command)())
 {
     // A failure here is not the toolbar's to pass over: it ends the program.
@@ -326,29 +378,30 @@ void Form1::writeMovieFile(const QString &path)
 
 void Form1::load()
 {
-    // 1. The shared flags.
+    // What the other windows read of this one starts from the same state at every start.
     isDownloadOpen = false;
     isPlaying = false;
     isAnimation = true;
 
-    // 2. The right-click hook on the player's window.
+    // The movie has no right-click menu of its own; the hook gives its window ours.
     MovieWindowHook::enumChildWindows(
         this, [this](QWidget *w, int extra) { return m_hook->findMovieWindow(w, extra); });
     if (m_hook->movieWindow())
         m_hook->hookMovieWindow();
 
-    // 3 and 4. The movie, written out from the program.
+    // The player reads the book from a file, written afresh so no older copy is played.
     const QString moviePath = temporaryMoviePath();
     writeMovieFile(moviePath);
 
-    // 5. The player loads and starts the book.
+    // Loading starts the book; its first frame asks for the settings.
     ShockwaveFlash1->setMovie(moviePath);
     update(); // the margin takes the stage's colour
 
-    // 6. No toolbar until the movie asks for it.
+    // No toolbar until the movie asks for it: the book decides when the bar may cover it.
     asxToolbar1->hide();
 
-    // 7 to 9. Sound setting and presenter path, then the matching label.
+    // The book opens with the sound as the reader left it, and knows where the presenter
+    // lies for guided reading.
     const QString sound
         = readRegString(platform::RegRoot::LocalMachine, bookKeyPath(), QStringLiteral("soundOn"));
     ShockwaveFlash1->SetVariable(QStringLiteral("soundOn"), sound);
@@ -427,8 +480,8 @@ void Form1::applyResizeRule()
         // Nothing changes while minimised.
     } else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         const QRect outer = frameGeometry();
-        const int w = twips::fromPixels(outer.width());
-        const int h = twips::fromPixels(outer.height());
+        const int w = platform::twips::fromPixels(outer.width());
+        const int h = platform::twips::fromPixels(outer.height());
         ShockwaveFlash1->setWidth(int(float(w - w * 0.01)));
         ShockwaveFlash1->setHeight(int(float(h - h * 0.01)));
         asxToolbar1->setHeight(650);
@@ -438,8 +491,7 @@ void Form1::applyResizeRule()
     } else {
         // The normal window keeps one size: 11520 x 8640 twips outside.
         const QSize frame = frameGeometry().size() - size();
-        const QSize wanted(twips::toPixels(11520) - frame.width(),
-                           twips::toPixels(8640) - frame.height());
+        const QSize wanted = platform::twips::size(11520, 8640) - frame;
         if (size() != wanted)
             resize(wanted);
         ShockwaveFlash1->setWidth(11405);
@@ -572,8 +624,8 @@ void Form1::fillPlayerToWindow()
 void Form1::fillPlayerNow()
 {
     const QSize outer = frameGeometry().size();
-    ShockwaveFlash1->setWidth(twips::fromPixels(outer.width()));
-    ShockwaveFlash1->setHeight(twips::fromPixels(outer.height()));
+    ShockwaveFlash1->setWidth(platform::twips::fromPixels(outer.width()));
+    ShockwaveFlash1->setHeight(platform::twips::fromPixels(outer.height()));
 }
 
 // A window manager carries out a state change after the request, and every
@@ -591,8 +643,7 @@ void Form1::holdPlayerFill()
         return;
     }
     fillPlayerNow();
-    if (state == Qt::WindowNoState
-        && frameGeometry().size() == QSize(twips::toPixels(11520), twips::toPixels(8640)))
+    if (state == Qt::WindowNoState && frameGeometry().size() == platform::twips::size(11520, 8640))
         m_playerFill.reset();
 }
 
@@ -601,7 +652,7 @@ void Form1::showGuide()
     if (m_guide && m_guide->isVisible())
         throw platform::ControlError(
             QStringLiteral("The guide window is already shown and cannot be shown modally."));
-    QPointer<help::leftForm> guide = new help::leftForm(this);
+    QPointer<help::leftForm> guide = new help::leftForm(&saveShowHelp, this);
     setGuideWindow(guide);
     guide->exec();
     delete guide.data();
@@ -661,7 +712,7 @@ void Form1::showHelpWindow()
 {
     // One help window: while it is open the button brings it forward.
     if (!m_help) {
-        m_help = new help::helpForm(this);
+        m_help = new help::helpForm(resumeReadingOn(), &saveResumeReading, this);
         m_help->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_help->show();

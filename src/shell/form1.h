@@ -122,12 +122,14 @@ public:
     help::helpForm *helpWindow() const;
 
     bridge::MovieCommandDispatcher *dispatcher() const { return m_dispatcher; }
-    toolbar::ToolbarCommands *toolbarCommands() const { return m_toolbarCommands; }
 
     // Host of the movie's commands.
     QWidget *commandWindow() override { return this; }
     bridge::ShockwaveFlash *moviePlayer() override { return ShockwaveFlash1; }
-    toolbar::AsxToolbar *mainToolbar() override { return asxToolbar1; }
+    void showToolbar(bool visible) override;
+    void showOneOfPair(Button shown, Button hidden) override;
+    void showButton(Button button, bool visible) override;
+    void enableButton(Button button, bool enabled) override;
     QString readSetting(const QString &name) override;
     void writeSetting(const QString &name, const QString &value) override;
     QString programFolder() override { return applicationFolder(); }
@@ -152,6 +154,7 @@ public:
     void startPlayer(const QString &path) override;
 
     // Host of the toolbar's commands.
+    toolbar::AsxToolbar *mainToolbar() override { return asxToolbar1; }
     void popupMenu(toolbar::PageMenu menu) override;
     void showHelpWindow() override;
     bool downloadWindowOpen() override { return isDownloadOpen; }

@@ -2,7 +2,7 @@
 
 #include "bookconfig.h"
 #include "logoview.h"
-#include "twips.h"
+#include "platform/twips.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -15,8 +15,7 @@ namespace {
 
 void place(QWidget *w, int left, int top, int width, int height)
 {
-    w->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                   twips::toPixels(height));
+    w->setGeometry(platform::twips::rect(left, top, width, height));
 }
 
 QString displayAddress(const QString &site)
@@ -38,7 +37,7 @@ Form2::Form2(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("關於翻頁電子書"));
-    setFixedSize(twips::toPixels(3300), twips::toPixels(2790));
+    setFixedSize(platform::twips::size(3300, 2790));
 
     Image1 = new LogoView(QStringLiteral(":/shell/art/logo.svg"), this);
     Image1->setObjectName(QStringLiteral("Image1"));

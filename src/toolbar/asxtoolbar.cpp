@@ -1,6 +1,7 @@
 #include "toolbar/asxtoolbar.h"
 
 #include "platform/controlerror.h"
+#include "platform/twips.h"
 #include "toolbar/toolbarbutton.h"
 
 #include <QFont>
@@ -38,7 +39,6 @@ constexpr ButtonDesign design[AsxToolbar::buttonCount] = {
     {"Buy", "購買", "buy", false, true},
 };
 
-constexpr int helpIndex = 15;
 constexpr int designWidthTwips = 8295;
 constexpr int designHeightTwips = 570;
 constexpr int margin = 2;
@@ -74,7 +74,7 @@ AsxToolbar::AsxToolbar(QWidget *parent)
         auto *button
             = new ToolbarButton(index, QString::fromLatin1(d.key), QString::fromUtf8(d.toolTip),
                                 QStringLiteral(":/toolbar/icons/%1.svg").arg(QLatin1String(d.icon)),
-                                index == helpIndex ? 24 : 25, this);
+                                index == Help ? 24 : 25, this);
         button->setEnabled(d.enabled);
         button->applyEnabled();
         button->setVisible(d.visible);
@@ -94,22 +94,21 @@ AsxToolbar::~AsxToolbar() = default;
 
 QSize AsxToolbar::sizeHint() const
 {
-    return {qRound(designWidthTwips / double(twipsPerPixel)),
-            qRound(designHeightTwips / double(twipsPerPixel))};
+    return platform::twips::size(designWidthTwips, designHeightTwips);
 }
 
 void AsxToolbar::setHeight(int twips)
 {
     m_heightTwips = qMax(0, twips);
-    resize(width(), qMax(0, qRound(twips / double(twipsPerPixel))));
+    resize(width(), platform::twips::toPixels(m_heightTwips));
 }
 
 int AsxToolbar::Height() const
 {
     // The exact twips last set, while the bar still has the pixels they gave.
-    if (m_heightTwips >= 0 && qMax(0, qRound(m_heightTwips / double(twipsPerPixel))) == height())
+    if (m_heightTwips >= 0 && platform::twips::toPixels(m_heightTwips) == height())
         return m_heightTwips;
-    return height() * twipsPerPixel;
+    return platform::twips::fromPixels(height());
 }
 
 ToolbarButton *AsxToolbar::at(short index) const

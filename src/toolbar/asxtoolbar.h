@@ -18,7 +18,28 @@ class AsxToolbar : public QWidget
 
 public:
     static constexpr short buttonCount = 16;
-    static constexpr int twipsPerPixel = 15;
+
+    // The buttons by index, named by their keys; button 11 has neither key nor command.
+    // What the book's commands and the movie's toolbar commands switch is named here only.
+    enum ButtonIndex : short {
+        Index = 1,
+        player,
+        zoomIn,
+        zoomOut,
+        singlePage,
+        doublePage,
+        Note,
+        bookmark,
+        mute,
+        soundOn,
+        blank,
+        regionLine,
+        regionLine2,
+        Discuss,
+        Help,
+        Buy,
+    };
+    static_assert(Buy == buttonCount);
 
     explicit AsxToolbar(QWidget *parent = nullptr);
     ~AsxToolbar() override;

@@ -2,21 +2,17 @@
 
 #include "bridge/shockwaveflash.h"
 #include "platform/controlerror.h"
+#include "platform/text.h"
 #include "toolbar/asxtoolbar.h"
 #include "toolbar/toolbarcommandhost.h"
 
 #include <QLoggingCategory>
-#include <cmath>
-#include <optional>
 
 namespace toolbar {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcCommands, "tarquel.toolbar.commands")
-
-constexpr short singlePageButton = 5;
-constexpr short doublePageButton = 6;
 
 // One statement under the toolbar's error policy: a failing control call is
 // passed over and the handler goes on.
@@ -30,24 +26,7 @@ void guarded(Call &&call)
     }
 }
 
-// Text to a 16-bit integer the way the original conversion reads a number:
-// surrounding blanks allowed, fractions rounded half to even, nothing out of range.
-std::optional<short> toInteger16(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double rounded = std::nearbyint(value); // the default mode rounds half to even
-    if (rounded < -32768 || rounded > 32767)
-        return std::nullopt;
-    return short(rounded);
-}
-
-bool is(const QString &text, const char *literal)
-{
-    return text == QLatin1String(literal);
-}
+using platform::is;
 
 } // namespace
 
@@ -66,7 +45,7 @@ short ToolbarCommands::rootFrame()
     short frame = 0;
     guarded([&] {
         const QString text = m_host.moviePlayer()->TGetProperty(QStringLiteral("/"), 4);
-        if (const auto value = toInteger16(text))
+        if (const auto value = platform::toInt16(text))
             frame = *value;
         else
             throw platform::ControlError(
@@ -100,7 +79,7 @@ void ToolbarCommands::ButtonClick(ToolbarButton *button, const QString &key)
         // The movie settles the buttons when it is back on frame 1, and may do
         // so before the label call returns: its "noZoom" must come after this
         // hide, or the way back into single-page mode is gone.
-        guarded([&] { m_host.mainToolbar()->setButtonVisible(singlePageButton, false); });
+        guarded([&] { m_host.mainToolbar()->setButtonVisible(AsxToolbar::singlePage, false); });
         guarded([&] { label(QStringLiteral("doublePage")); });
     } else if (is(key, "singlePage")) {
         guarded([&] { m_host.popupMenu(PageMenu::singlePages); });
@@ -119,15 +98,15 @@ void ToolbarCommands::ButtonClick(ToolbarButton *button, const QString &key)
 void ToolbarCommands::leftSingle()
 {
     label(QStringLiteral("singleLeft"));
-    m_host.mainToolbar()->setButtonVisible(singlePageButton, false);
-    m_host.mainToolbar()->setButtonVisible(doublePageButton, true);
+    m_host.mainToolbar()->setButtonVisible(AsxToolbar::singlePage, false);
+    m_host.mainToolbar()->setButtonVisible(AsxToolbar::doublePage, true);
 }
 
 void ToolbarCommands::rightSingle()
 {
     label(QStringLiteral("singleRight"));
-    m_host.mainToolbar()->setButtonVisible(singlePageButton, false);
-    m_host.mainToolbar()->setButtonVisible(doublePageButton, true);
+    m_host.mainToolbar()->setButtonVisible(AsxToolbar::singlePage, false);
+    m_host.mainToolbar()->setButtonVisible(AsxToolbar::doublePage, true);
 }
 
 } // namespace toolbar

@@ -153,6 +153,8 @@ private slots:
     void sizeHeaderTable_data();
     void sizeHeaderTable();
     void downloadWindowLayout();
+    void theBodyMovesWholeOrIsReadInPieces_data();
+    void theBodyMovesWholeOrIsReadInPieces();
 
 private:
     QString review() const { return m_dir.filePath(QStringLiteral("Review")); }
@@ -803,6 +805,75 @@ void TestSoundDownload::downloadWindowLayout()
     window.close();
     QVERIFY(!m_host->isDownloadOpen);
     Q_UNUSED(cancelled);
+}
+
+void TestSoundDownload::theBodyMovesWholeOrIsReadInPieces_data()
+{
+    QTest::addColumn<QString>("before"); // what happens before the move is tried
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("untouched body moves") << "" << true;
+    QTest::newRow("a piece read already") << "read" << false;
+    QTest::newRow("destination taken") << "taken" << false;
+    QTest::newRow("cancel while walking") << "cancel" << true;
+}
+
+void TestSoundDownload::theBodyMovesWholeOrIsReadInPieces()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, moves);
+    const QByteArray body = pattern(5 * 1024 + 300);
+    HttpServer server([&](const QByteArray &, const QByteArray &) {
+        HttpAnswer a;
+        a.body = body;
+        return a;
+    });
+    QVERIFY(QDir().mkpath(review()));
+    const QString destination = review() + QStringLiteral("/body.hs");
+    QSignalSpy states(m_inet.get(), &platform::Inet::StateChanged);
+    m_inet->Execute(server.base() + QStringLiteral("body"),
+                    QStringLiteral("GET \"%1\"").arg(destination));
+    QTRY_VERIFY(!states.isEmpty()
+                && states.last().at(0).toInt() == platform::Inet::icResponseCompleted);
+
+    QByteArray read;
+    if (before == QLatin1String("read"))
+        read = m_inet->GetChunk(1024);
+    if (before == QLatin1String("taken")) {
+        QFile taken(destination);
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("someone else's");
+    }
+    const qint64 moved = m_inet->TakeBody(destination);
+    QCOMPARE(moved >= 0, moves);
+    if (!moves) {
+        // Nothing changed: the pieces give the rest of the body as before,
+        // and a file in the way is left alone.
+        for (QByteArray chunk; !(chunk = m_inet->GetChunk(1024)).isEmpty();)
+            read += chunk;
+        QCOMPARE(read, body);
+        QCOMPARE(readAll(destination),
+                 before == QLatin1String("taken") ? QByteArray("someone else's") : QByteArray());
+        QCOMPARE(m_inet->SkipChunk(1024), 0);
+    } else {
+        QCOMPARE(moved, body.size());
+        QCOMPARE(readAll(destination), body);
+        QCOMPARE(m_inet->GetChunk(1024), QByteArray()); // nothing is read twice
+        // The pieces are those GetChunk would have given.
+        QList<qint64> pieces;
+        for (qint64 n; (n = m_inet->SkipChunk(1024)) > 0;) {
+            pieces << n;
+            if (before == QLatin1String("cancel") && pieces.size() == 2)
+                m_inet->Cancel();
+        }
+        if (before == QLatin1String("cancel"))
+            QCOMPARE(pieces, (QList<qint64> {1024, 1024}));
+        else
+            QCOMPARE(pieces, (QList<qint64> {1024, 1024, 1024, 1024, 1024, 300}));
+    }
+    // No spool is left behind either way.
+    const QStringList left = reviewFiles();
+    QCOMPARE(left, moves || before == QLatin1String("taken") ? QStringList {QStringLiteral("body.hs")}
+                                                             : QStringList());
 }
 
 QTEST_MAIN(TestSoundDownload)

@@ -2,6 +2,7 @@
 // label tells the shell, and stores from elsewhere that hold too much.
 #include "booktest.h"
 
+#include "book/store.h"
 #include "book/tabcolumn.h"
 #include "movie/keycodes.h"
 
@@ -43,6 +44,8 @@ private slots:
     void theResultSaysWhatTheLabelDid();
     void listsPastTheLimitAreSetAside_data();
     void listsPastTheLimitAreSetAside();
+    void noteOrderFollowsTheReference_data();
+    void noteOrderFollowsTheReference();
 
 private:
     enum Fault { FileIsAFolder, FolderIsAFile, FolderReadOnly };
@@ -373,6 +376,144 @@ void TestStore::listsPastTheLimitAreSetAside()
     m_book = std::make_unique<BookHarness>(stores());
     QCOMPARE(m_book->get(counter), QString::number(limit));
     QCOMPARE(QDir(stores()).entryList({prefix + QStringLiteral("*.over-limit-*")}).size(), 1);
+}
+
+namespace {
+
+// The note list as it has always behaved, kept here as the reference: an
+// added page is refused when a note has the same page text, every add and
+// delete sorts by the page's integer value with ties in list order, and a
+// delete names a position of the sorted list.
+struct ReferenceNotes
+{
+    std::vector<std::pair<QString, QString>> notes;
+
+    void sort()
+    {
+        std::stable_sort(notes.begin(), notes.end(), [](const auto &a, const auto &b) {
+            return movie::Value(a.first).toInt() < movie::Value(b.first).toInt();
+        });
+    }
+    QStringList pages() const
+    {
+        QStringList out;
+        for (const auto &[page, content] : notes)
+            out << page + QLatin1Char('=') + content;
+        return out;
+    }
+};
+
+QStringList listed(const book::NoteList &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.counter(); ++i)
+        out << list.at(i).page + QLatin1Char('=') + list.at(i).content;
+    return out;
+}
+
+QStringList stored(const QJsonObject &json)
+{
+    QStringList out;
+    for (const QJsonValue v : json.value(QStringLiteral("notes")).toArray())
+        out << v[QStringLiteral("page")].toString() + QLatin1Char('=')
+                + v[QStringLiteral("content")].toString();
+    if (json.value(QStringLiteral("counter")).toInt() != out.size())
+        out << QStringLiteral("counter differs");
+    return out;
+}
+
+} // namespace
+
+void TestStore::noteOrderFollowsTheReference_data()
+{
+    // `stored` is read from disk unsorted first; each step is "+page" (add),
+    // "-position" (delete), "*position" (edit) or "sort".
+    QTest::addColumn<QStringList>("storedPages");
+    QTest::addColumn<QStringList>("steps");
+    const auto l = [](std::initializer_list<const char *> items) {
+        QStringList out;
+        for (const char *i : items)
+            out << QString::fromUtf8(i);
+        return out;
+    };
+    QTest::newRow("by value, not by text") << QStringList() << l({"+9", "+10", "+2", "+30", "+1"});
+    QTest::newRow("same value, other text: ties stay in order")
+        << QStringList() << l({"+9", "+10", "+09", "+9.5", "+9.0", "+9", "+1", "+009", "-2", "+9"});
+    QTest::newRow("texts that read as 0 or odd numbers")
+        << QStringList()
+        << l({"+12", "+abc", "+", "+ 7", "+7 ", "+1e1", "+-3", "+0x10", "+Infinity", "+NaN",
+              "+99999999999", "+-0", "+３", "+0", "+000000000", "+999999999", "+1000000000",
+              "+0999999999", "+2147483648", "-0", "-5"});
+    QTest::newRow("positions out of the list change nothing")
+        << QStringList() << l({"+5", "+3", "--1", "-2", "-9", "+4", "-0", "-0", "-0"});
+    QTest::newRow("an unsorted store sorts at the first change")
+        << l({"30", "5", "09", "12", "9", "x"}) << l({"*0", "sort", "*0", "+20", "-1", "+9"});
+    QTest::newRow("an unsorted store with a duplicate page")
+        << l({"8", "3", "8", "1"}) << l({"+8", "-2", "+2", "-0", "-0", "-0", "+8"});
+    QTest::newRow("delete sorts before it removes")
+        << l({"40", "4", "14"}) << l({"-0", "+1", "-1"});
+}
+
+void TestStore::noteOrderFollowsTheReference()
+{
+    QFETCH(QStringList, storedPages);
+    QFETCH(QStringList, steps);
+    ReferenceNotes reference;
+    QJsonArray json;
+    for (const QString &page : storedPages) {
+        const QString content = QStringLiteral("s") + page;
+        reference.notes.emplace_back(page, content);
+        json.append(QJsonObject {{QStringLiteral("page"), page},
+                                 {QStringLiteral("content"), content}});
+    }
+    book::NoteList list;
+    list.fromJson(QJsonObject {{QStringLiteral("counter"), int(json.size())},
+                               {QStringLiteral("notes"), json}});
+    QCOMPARE(listed(list), reference.pages());
+    int n = 0;
+    for (const QString &step : steps) {
+        const QString arg = step.mid(step.startsWith(QLatin1String("sort")) ? 4 : 1);
+        const QString content = QStringLiteral("c%1").arg(++n);
+        if (step.startsWith(QLatin1Char('+'))) {
+            const auto same = std::find_if(reference.notes.begin(), reference.notes.end(),
+                                           [&](const auto &e) { return e.first == arg; });
+            const int expected = same == reference.notes.end()
+                ? -1
+                : int(same - reference.notes.begin());
+            if (same == reference.notes.end())
+                reference.notes.emplace_back(arg, content);
+            reference.sort();
+            QCOMPARE(list.addNote(arg, content), expected);
+            list.sorting();
+        } else if (step.startsWith(QLatin1Char('-'))) {
+            const int position = book::listPosition(arg, list.counter());
+            if (position >= 0) {
+                reference.sort();
+                reference.notes.erase(reference.notes.begin() + position);
+                list.sorting();
+                QVERIFY(list.removeAt(position));
+            } else {
+                QVERIFY(!list.removeAt(arg.toInt()));
+            }
+        } else if (step.startsWith(QLatin1Char('*'))) {
+            reference.notes.at(size_t(arg.toInt())).second = content;
+            QVERIFY(list.edit(arg.toInt(), content));
+        } else {
+            reference.sort();
+            list.sorting();
+        }
+        // What the shell reads, what is written to disk, and where each page
+        // is found all agree with the reference after every step.
+        QCOMPARE(listed(list), reference.pages());
+        QCOMPARE(stored(list.toJson()), reference.pages());
+        for (int i = 0; i < int(reference.notes.size()); ++i) {
+            const auto first = std::find_if(
+                reference.notes.begin(), reference.notes.end(),
+                [&](const auto &e) { return e.first == reference.notes[size_t(i)].first; });
+            QCOMPARE(list.search(reference.notes[size_t(i)].first),
+                     int(first - reference.notes.begin()));
+        }
+    }
 }
 
 QTEST_MAIN(TestStore)

@@ -123,7 +123,7 @@ void TestHelp::cleanupTestCase()
 void TestHelp::helpFormLayout()
 {
     QWidget owner;
-    help::helpForm form(&owner);
+    help::helpForm form(false, {}, &owner);
     QCOMPARE(form.windowTitle(), QStringLiteral("說明"));
     QCOMPARE(form.size(), QSize(366, 437)); // 5490 x 6555 twips
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -142,7 +142,7 @@ void TestHelp::helpFormLayout()
 void TestHelp::leftFormLayout()
 {
     QWidget owner;
-    help::leftForm form(&owner);
+    help::leftForm form(&shell::saveShowHelp, &owner);
     QCOMPARE(form.windowTitle(), QStringLiteral("基礎操作說明"));
     QCOMPARE(form.size(), QSize(500, 400)); // 7500 x 6000 twips
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -175,7 +175,7 @@ void TestHelp::checkBoxWritesShowHelp()
     QFETCH(int, clicks);
     QFETCH(QString, stored);
     shell::saveShowHelp(QStringLiteral("1"));
-    help::leftForm form;
+    help::leftForm form(&shell::saveShowHelp);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (int i = 0; i < clicks; ++i)
@@ -186,7 +186,7 @@ void TestHelp::checkBoxWritesShowHelp()
 
 void TestHelp::eachVisitStartsUnticked()
 {
-    help::leftForm form;
+    help::leftForm form(&shell::saveShowHelp);
     form.show();
     QTest::mouseClick(form.Check1, Qt::LeftButton);
     form.hide();

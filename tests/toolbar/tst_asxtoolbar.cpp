@@ -83,6 +83,7 @@ private slots:
 
     void startTable_data();
     void startTable();
+    void indexNamesAreTheKeys();
     void barSettings();
 
     void click_data();
@@ -179,6 +180,32 @@ void TestAsxToolbar::startTable()
     auto *found = bar.findChild<ToolbarButton *>(QStringLiteral("button%1").arg(index));
     QCOMPARE(found, &button);
     QCOMPARE(button.iconExtent(), index == 15 ? 24 : 25);
+}
+
+void TestAsxToolbar::indexNamesAreTheKeys()
+{
+    // The commands name buttons by these; each must stand for the button of that key.
+    const std::pair<AsxToolbar::ButtonIndex, const char *> names[] = {
+        {AsxToolbar::Index, "Index"},
+        {AsxToolbar::player, "player"},
+        {AsxToolbar::zoomIn, "zoomIn"},
+        {AsxToolbar::zoomOut, "zoomOut"},
+        {AsxToolbar::singlePage, "singlePage"},
+        {AsxToolbar::doublePage, "doublePage"},
+        {AsxToolbar::Note, "Note"},
+        {AsxToolbar::bookmark, "bookmark"},
+        {AsxToolbar::mute, "mute"},
+        {AsxToolbar::soundOn, "soundOn"},
+        {AsxToolbar::blank, ""},
+        {AsxToolbar::regionLine, "regionLine"},
+        {AsxToolbar::regionLine2, "regionLine2"},
+        {AsxToolbar::Discuss, "Discuss"},
+        {AsxToolbar::Help, "Help"},
+        {AsxToolbar::Buy, "Buy"},
+    };
+    AsxToolbar bar;
+    for (const auto &[index, key] : names)
+        QCOMPARE(bar.Button(index).Key(), QLatin1StringView(key));
 }
 
 void TestAsxToolbar::barSettings()
