@@ -3,6 +3,7 @@
 #include "allbook.h"
 #include "bookconfig.h"
 #include "bookprinter.h"
+#include "geometry.h"
 #include "makeraddress.h"
 #include "markerlines.h"
 #include "movie/imagecache.h"
@@ -235,6 +236,21 @@ void BookMovie::onDoublePageMode()
 
 void BookMovie::initialize()
 {
+    // The pictures of the closed book, decoded at their drawn size while the
+    // rest of the start runs.
+    if (const std::optional<QTransform> device = m_player.deviceTransformHint()) {
+        const QRectF stage(QPointF(0, 0), m_player.stageSize());
+        m_file->decodeAhead(m_manifest.background,
+                            movie::ImageClip::pixelSize(device->mapRect(stage).size()));
+        const QTransform cover
+            = QTransform::fromTranslate(geometry::allBookPos.x() + geometry::frontCoverPos.x(),
+                                        geometry::allBookPos.y() + geometry::frontCoverPos.y())
+            * *device;
+        m_file->decodeAhead(
+            m_manifest.frontCover,
+            movie::ImageClip::pixelSize(
+                cover.mapRect(QRectF(QPointF(0, 0), m_manifest.coverSize)).size()));
+    }
     fscommand(QStringLiteral("hsmok.getReg"), QStringLiteral("args"));
     fscommand(QStringLiteral("hsmok.check"), QString());
 

@@ -45,6 +45,7 @@ void ShockwaveFlash::setMovie(const QString &path)
 {
     QString error;
     m_player.clock().stop();
+    m_player.setViewportHint(QSizeF(size()), devicePixelRatioF());
     if (!m_player.loadMovie(path, 0, &error)) {
         m_movie.clear();
         throw platform::ControlError(

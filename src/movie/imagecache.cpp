@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
+#include <system_error>
 
 namespace movie {
 
@@ -88,7 +89,39 @@ QImage ImageCache::image(const QString &path, const QSize &size)
     }
     if (m_unreadable.contains(key))
         return {};
-    QImage image = decode(path, size);
+    if (auto pending = m_pending.find(key); pending != m_pending.end()) {
+        const QImage image = pending->get();
+        m_pending.erase(pending);
+        ++m_decodedAhead;
+        return keep(key, image);
+    }
+    // Decoded ahead at another size than the one drawn: not wanted after all.
+    const QString prefix = path + QLatin1Char('@');
+    for (auto other = m_pending.begin(); other != m_pending.end();) {
+        if (other.key().startsWith(prefix))
+            other = m_pending.erase(other);
+        else
+            ++other;
+    }
+    return keep(key, decode(path, size));
+}
+
+void ImageCache::decodeAhead(const QString &path, const QSize &size)
+{
+    const QString key = keyOf(path, size);
+    if (m_index.contains(key) || m_pending.contains(key) || m_unreadable.contains(key))
+        return;
+    try {
+        m_pending.insert(key, std::async(std::launch::async, [path, size] {
+                                  return decode(path, size);
+                              }).share());
+    } catch (const std::system_error &) {
+        // No thread to be had: decoded when drawn, as any other picture.
+    }
+}
+
+QImage ImageCache::keep(const QString &key, const QImage &image)
+{
     if (image.isNull()) {
         m_unreadable.insert(key);
         return image;
@@ -119,6 +152,8 @@ void ImageCache::trim()
 
 void ImageCache::clear()
 {
+    // Waits for the decodes still running: they read the movie's pages.
+    m_pending.clear();
     m_entries.clear();
     m_index.clear();
     m_unreadable.clear();

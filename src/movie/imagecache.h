@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <future>
 #include <list>
 
 namespace movie {
@@ -19,11 +20,16 @@ public:
     explicit ImageCache(qint64 budgetBytes = 40ll * 1024 * 1024);
 
     QImage image(const QString &path, const QSize &size);
+    // Starts decoding an image on a thread of its own; image() then takes
+    // that picture, waiting for it if need be, instead of decoding it again.
+    void decodeAhead(const QString &path, const QSize &size);
     bool contains(const QString &path, const QSize &size) const;
     void setBudget(qint64 bytes);
     qint64 budget() const { return m_budget; }
     qint64 bytesUsed() const { return m_used; }
     int count() const { return int(m_entries.size()); }
+    // How many pictures decoded ahead were then asked for at that size.
+    int decodedAhead() const { return m_decodedAhead; }
     void clear();
 
 private:
@@ -34,14 +40,18 @@ private:
     };
     static QString keyOf(const QString &path, const QSize &size);
     static QImage decode(const QString &path, const QSize &size);
+    QImage keep(const QString &key, const QImage &image);
     void trim();
 
     qint64 m_budget;
     qint64 m_used = 0;
+    int m_decodedAhead = 0;
     std::list<Entry> m_entries; // most recently used first
     QHash<QString, std::list<Entry>::iterator> m_index;
     // Assets that would not decode: tried once, not again at every paint.
     QSet<QString> m_unreadable;
+    // Pictures being decoded ahead, by key.
+    QHash<QString, std::shared_future<QImage>> m_pending;
 };
 
 } // namespace movie

@@ -1,5 +1,6 @@
 #include "localstore.h"
 
+#include "jsonwriter.h"
 #include "logging.h"
 #include "savefile.h"
 
@@ -121,7 +122,8 @@ bool LocalStore::flush()
         qCWarning(lcMovie) << "local store" << m_path << "is not a file";
         return false;
     }
-    const QByteArray bytes = QJsonDocument(m_data).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = toIndentedJson(m_data, m_lastTextSize);
+    m_lastTextSize = bytes.size();
     QString error;
     if (!saveFileAtomically(m_path, bytes, &error)) {
         qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << error;

@@ -40,6 +40,7 @@ private:
     QString m_directory;
     QString m_path;
     QJsonObject m_data;
+    qsizetype m_lastTextSize = 0; // the buffer the next flush starts with
     bool m_keptOff = false; // an unreadable file that could not be moved aside
 };
 

@@ -14,8 +14,16 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace movie {
@@ -155,7 +163,154 @@ private:
     qint64 m_nodeSize = 22;
 };
 
+#ifdef Q_OS_LINUX
+// The file a mapped range of this process comes from, and where in it the
+// range starts, as /proc/self/maps tells: "begin-end perms offset
+// major:minor inode path".
+struct MappedOrigin
+{
+    QByteArray path;
+    qint64 offset = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+MappedOrigin mappedOrigin(const uchar *data, qint64 size)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const auto begin = quintptr(data);
+    const auto end = begin + quintptr(size);
+    for (QByteArray line = maps.readLine(); !line.isEmpty(); line = maps.readLine()) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        QList<QByteArray> words;
+        for (const QByteArray &field : fields) {
+            if (!field.isEmpty())
+                words << field;
+        }
+        if (words.size() < 6)
+            continue;
+        const qsizetype dash = words.at(0).indexOf('-');
+        bool ok1 = false;
+        bool ok2 = false;
+        const quintptr from = words.at(0).left(dash).toULongLong(&ok1, 16);
+        const quintptr to = words.at(0).mid(dash + 1).toULongLong(&ok2, 16);
+        if (!ok1 || !ok2 || begin < from || begin >= to)
+            continue;
+        // The whole range in one mapping of a file, or no origin at all.
+        if (end > to || !words.at(5).startsWith('/'))
+            return {};
+        const qsizetype colon = words.at(3).indexOf(':');
+        bool ok3 = false;
+        bool ok4 = false;
+        bool ok5 = false;
+        bool ok6 = false;
+        const quint64 offset = words.at(2).toULongLong(&ok3, 16);
+        const uint major = words.at(3).left(colon).toUInt(&ok4, 16);
+        const uint minor = words.at(3).mid(colon + 1).toUInt(&ok5, 16);
+        const quint64 inode = words.at(4).toULongLong(&ok6);
+        if (!ok3 || !ok4 || !ok5 || !ok6 || inode == 0)
+            return {};
+        MappedOrigin origin;
+        // The rest of the line, spaces in the name included.
+        origin.path = line.mid(line.indexOf('/')).chopped(line.endsWith('\n') ? 1 : 0);
+        origin.offset = qint64(offset + (begin - from));
+        origin.device = makedev(major, minor);
+        origin.inode = ino_t(inode);
+        return origin;
+    }
+    return {};
+}
+
+// Copies size bytes of the file in, from offset, to out's position: with
+// copy_file_range, or sendfile where the two files do not allow that.
+// The count of bytes copied; short when the copy broke off.
+qint64 kernelCopy(int in, qint64 offset, int out, qint64 size, int *error)
+{
+    qint64 done = 0;
+    bool useSendfile = false;
+    while (done < size) {
+        const size_t chunk = size_t(std::min<qint64>(size - done, 1 << 30));
+        ssize_t n;
+        if (!useSendfile) {
+            loff_t from = offset + done;
+            n = copy_file_range(in, &from, out, nullptr, chunk, 0);
+            if (n < 0 && done == 0
+                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                    || errno == EBADF)) {
+                useSendfile = true;
+                continue;
+            }
+        } else {
+            off_t from = off_t(offset + done);
+            n = sendfile(out, in, &from, chunk);
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : 0;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+#endif
+
 } // namespace
+
+bool MovieFile::writeBytes(int fd, const uchar *data, qint64 size, QString *error)
+{
+    auto fail = [&](int code) {
+        if (error)
+            *error = code ? QString::fromLocal8Bit(strerror(code))
+                          : QStringLiteral("the file could not take every byte");
+        return false;
+    };
+    qint64 done = 0;
+#ifdef Q_OS_LINUX
+    if (const MappedOrigin origin = mappedOrigin(data, size); origin.offset >= 0) {
+        // The same file as the one mapped, not another one put at its path since.
+        const int in = ::open(origin.path.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (in >= 0 && fstat(in, &info) == 0 && info.st_dev == origin.device
+            && info.st_ino == origin.inode && origin.offset + size <= info.st_size) {
+            int code = 0;
+            done = kernelCopy(in, origin.offset, fd, size, &code);
+            if (done > 0 && done < size) {
+                ::close(in);
+                return fail(code);
+            }
+        }
+        if (in >= 0)
+            ::close(in);
+    }
+#endif
+#ifdef Q_OS_UNIX
+    // Not mapped, or no kernel copy between these files: written from memory.
+    while (done < size) {
+        const ssize_t n
+            = ::write(fd, data + done, size_t(std::min<qint64>(size - done, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : 0);
+        done += n;
+    }
+    return true;
+#else
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return fail(0);
+    if (file.write(reinterpret_cast<const char *>(data), size) != size) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+#endif
+}
 
 // The stage is 800 x 600 at 8 frames a second; sizes and rates far from
 // that are a broken manifest, and would overflow the pixel sizes and the
@@ -310,6 +465,13 @@ void MovieFile::prefetch(const QString &name, const QSize &size) const
         m_cache->image(path, size);
         releaseReadPages();
     }
+}
+
+void MovieFile::decodeAhead(const QString &name, const QSize &size) const
+{
+    const QString path = assetPath(name);
+    if (!path.isEmpty() && size.isValid())
+        m_cache->decodeAhead(path, size);
 }
 
 } // namespace movie

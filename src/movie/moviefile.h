@@ -29,6 +29,12 @@ public:
     // when they are one. Every offset is checked against the size, so any
     // bytes at all may be given.
     static QString containerProblem(const uchar *data, qint64 size);
+    // Writes the bytes to the file open for writing at fd, from its current
+    // position. Bytes that lie in a mapped file (a resource of the program)
+    // are copied by the kernel from that file, so they are neither read into
+    // this process nor copied through it; other bytes are written as usual.
+    // False and a reason when not every byte was written.
+    static bool writeBytes(int fd, const uchar *data, qint64 size, QString *error = nullptr);
     // Why the manifest's stage cannot be played (a size or rate far out of
     // bounds); empty when it can.
     static QString stageProblem(const QJsonObject &manifest);
@@ -47,8 +53,10 @@ public:
     QSize imageSize(const QString &name) const;
     // The image decoded at (about) the size it is drawn, from the cache.
     QImage image(const QString &name, const QSize &size) const;
-    // Starts decoding an image at a size ahead of its use.
+    // Decodes an image at a size ahead of its use.
     void prefetch(const QString &name, const QSize &size) const;
+    // The same on a thread of its own, while the caller goes on.
+    void decodeAhead(const QString &name, const QSize &size) const;
     ImageCache &imageCache() const { return *m_cache; }
     // Lets the system drop the file's pages from memory once what was read
     // from them is decoded; they come back from the page cache when needed.

@@ -630,6 +630,19 @@ QTransform Player::showAllTransform(const QSizeF &viewport) const
     return t;
 }
 
+void Player::setViewportHint(const QSizeF &viewport, qreal devicePixelRatio)
+{
+    m_viewportHint = viewport;
+    m_ratioHint = devicePixelRatio;
+}
+
+std::optional<QTransform> Player::deviceTransformHint() const
+{
+    if (m_viewportHint.isEmpty() || !(m_ratioHint > 0))
+        return std::nullopt;
+    return showAllTransform(m_viewportHint) * QTransform::fromScale(m_ratioHint, m_ratioHint);
+}
+
 void Player::paint(QPainter &painter, const QSizeF &viewport)
 {
     paintStage(painter, viewport, PaintContext {framePhase()});

@@ -159,6 +159,11 @@ public:
     QSizeF stageSize() const { return m_stageSize; }
     QColor backgroundColor() const { return m_background; }
     QTransform showAllTransform(const QSizeF &viewport) const;
+    // The size the stage is about to be painted at, told before the movie
+    // loads, so that it can ready its first pictures at that size meanwhile.
+    void setViewportHint(const QSizeF &viewport, qreal devicePixelRatio);
+    // The device transform of the stage at that size, if one was told.
+    std::optional<QTransform> deviceTransformHint() const;
     void paint(QPainter &painter, const QSizeF &viewport);
     QImage renderImage(const QSize &size, qreal devicePixelRatio = 1);
     // Paints the stage into `frame` (whose device pixel ratio it keeps) on a
@@ -224,6 +229,8 @@ private:
     std::deque<std::pair<const Clip *, Clip::Action>> m_deferred;
     int m_actionDepth = 0;
     QSizeF m_stageSize {800, 600};
+    QSizeF m_viewportHint;
+    qreal m_ratioHint = 1;
     QColor m_background {Qt::white};
     int m_volume = 100;
     std::unique_ptr<SoundOutput> m_sound;

@@ -12,6 +12,7 @@
 #include "help/helpform.h"
 #include "help/leftform.h"
 #include "highlights.h"
+#include "movie/moviefile.h"
 #include "moviewindowhook.h"
 #include "platform/controlerror.h"
 #include "platform/inet.h"
@@ -34,10 +35,6 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 #include <cmath>
 #include <exception>
 
@@ -336,6 +333,11 @@ QByteArray Form1::bookMovieResource()
     const QResource resource(QStringLiteral(":/CUSTOM/101"));
     if (!resource.isValid())
         fail(QStringLiteral("The book's movie is missing from the program."));
+    // The movie is stored as it is: its bytes are the program's own pages,
+    // not a copy in memory.
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                       qsizetype(resource.size()));
     return resource.uncompressedData();
 }
 
@@ -345,35 +347,21 @@ void Form1::writeMovieFile(const QString &path)
         if (!QFile::remove(path))
             fail(QStringLiteral("The old movie file %1 cannot be deleted.").arg(path));
     }
-    const QResource resource(QStringLiteral(":/CUSTOM/101"));
-    if (!resource.isValid())
-        fail(QStringLiteral("The book's movie is missing from the program."));
-    // The movie is stored as it is: written straight from the program's own
-    // pages, with no copy in memory.
-    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
-        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
-                                  qsizetype(resource.size()))
-        : resource.uncompressedData();
+    const QByteArray bytes = bookMovieResource();
     // Created afresh and exclusively: a link planted at the path after the
     // delete makes this fail instead of writing wherever the link points.
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fail(QStringLiteral("The movie file %1 cannot be created: %2")
                  .arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail(QStringLiteral("The movie file %1 cannot be written: %2")
-                 .arg(path, file.errorString()));
+    // Copied by the kernel from the program's file where it can be, so the
+    // program's pages holding the movie are never read in.
+    QString why;
+    if (!movie::MovieFile::writeBytes(file.handle(),
+                                      reinterpret_cast<const uchar *>(bytes.constData()),
+                                      bytes.size(), &why))
+        fail(QStringLiteral("The movie file %1 cannot be written: %2").arg(path, why));
     file.close();
-#ifdef Q_OS_LINUX
-    // Those pages are not needed again while the book runs.
-    if (resource.compressionAlgorithm() == QResource::NoCompression) {
-        const auto page = quintptr(sysconf(_SC_PAGESIZE));
-        const quintptr begin = (quintptr(resource.data()) + page - 1) & ~(page - 1);
-        const quintptr end = (quintptr(resource.data()) + quintptr(resource.size())) & ~(page - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
-    }
-#endif
 }
 
 void Form1::load()

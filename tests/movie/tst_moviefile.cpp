@@ -108,6 +108,10 @@ private slots:
     void noChangedByteCrashesTheLookup();
     void manifestsOutOfBoundsCannotBePlayed_data();
     void manifestsOutOfBoundsCannotBePlayed();
+    void bytesAreWrittenWhereverTheyLie_data();
+    void bytesAreWrittenWhereverTheyLie();
+    void aFullDiskFailsTheWrite_data();
+    void aFullDiskFailsTheWrite();
 
 private:
     QString write(const QByteArray &bytes);
@@ -340,6 +344,105 @@ void TestMovieFile::manifestsOutOfBoundsCannotBePlayed()
     QCOMPARE(player.loadMovie(path, 0, &error), playable);
     QCOMPARE(player.hasMovie(), playable);
     QCOMPARE(error.isEmpty(), playable);
+}
+
+namespace {
+
+// Bytes no two places of which look alike, so a copy from a wrong offset shows.
+QByteArray patterned(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = seed;
+    for (char &c : bytes) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    return bytes;
+}
+
+enum class Source { Memory, Mapped, MappedThenReplaced };
+
+} // namespace
+
+void TestMovieFile::bytesAreWrittenWhereverTheyLie_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::newRow("memory") << int(Source::Memory) << QByteArray();
+    QTest::newRow("mapped file") << int(Source::Mapped) << QByteArray();
+    QTest::newRow("mapped file, after bytes already written")
+        << int(Source::Mapped) << QByteArray("head");
+    // Another file put at the mapped file's path is not the one mapped.
+    QTest::newRow("mapped file replaced at its path")
+        << int(Source::MappedThenReplaced) << QByteArray();
+}
+
+void TestMovieFile::bytesAreWrittenWhereverTheyLie()
+{
+    QFETCH(int, source);
+    QFETCH(QByteArray, prefix);
+    QTemporaryDir dir;
+    const QByteArray content = patterned(300000, 7);
+    // Mapped from a page boundary past the file's start, and read from an
+    // odd place inside the mapping: both offsets count.
+    const qint64 mapAt = 3 * 4096;
+    const qint64 from = 1001;
+    const qint64 size = 200000;
+    const QByteArray expected = content.mid(mapAt + from, size);
+
+    const QString sourcePath = dir.filePath(QStringLiteral("source"));
+    QFile in(sourcePath);
+    QVERIFY(in.open(QIODevice::ReadWrite));
+    QCOMPARE(in.write(content), content.size());
+    QVERIFY(in.flush());
+    const uchar *data = reinterpret_cast<const uchar *>(expected.constData());
+    if (source != int(Source::Memory)) {
+        const uchar *mapped = in.map(mapAt, content.size() - mapAt);
+        QVERIFY(mapped);
+        data = mapped + from;
+    }
+    if (source == int(Source::MappedThenReplaced)) {
+        QVERIFY(QFile::remove(sourcePath));
+        QFile other(sourcePath);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QCOMPARE(other.write(patterned(content.size(), 8)), content.size());
+    }
+
+    QFile out(dir.filePath(QStringLiteral("out")));
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(out.write(prefix), prefix.size());
+    QString error;
+    QVERIFY(MovieFile::writeBytes(out.handle(), data, size, &error));
+    QVERIFY(error.isEmpty());
+    out.close();
+    QCOMPARE(readFile(out.fileName()), prefix + expected);
+}
+
+void TestMovieFile::aFullDiskFailsTheWrite_data()
+{
+    QTest::addColumn<bool>("mapped");
+    QTest::newRow("memory") << false;
+    QTest::newRow("mapped file") << true;
+}
+
+void TestMovieFile::aFullDiskFailsTheWrite()
+{
+    QFETCH(bool, mapped);
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("no /dev/full here");
+    QTemporaryDir dir;
+    const QByteArray content = patterned(100000, 9);
+    QFile in(dir.filePath(QStringLiteral("source")));
+    QVERIFY(in.open(QIODevice::ReadWrite));
+    QCOMPARE(in.write(content), content.size());
+    QVERIFY(in.flush());
+    const uchar *data = mapped ? in.map(0, content.size())
+                               : reinterpret_cast<const uchar *>(content.constData());
+    QVERIFY(data);
+    QString error;
+    QVERIFY(!MovieFile::writeBytes(full.handle(), data, content.size(), &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_MAIN(TestMovieFile)
