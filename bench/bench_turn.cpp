@@ -1,8 +1,10 @@
 // The frame time of a page turn painted at 1920 x 1080, as the player widget
-// paints it: the whole stage into a full-screen image, at phases spread over
-// the turn, on the real book's pages. Reports the median and the 99th
-// percentile of single frames. With BENCH_SLOW set, every frame over 8 ms
-// is named by its tick and repaint, to tell where the slow ones fall.
+// paints it: what changed of the stage into a full-screen image, at phases
+// spread over the turn, on the real book's pages. Reports the median and the
+// 99th percentile of single frames. With BENCH_SLOW set, every frame over 8 ms
+// is named by its tick and repaint, to tell where the slow ones fall; the
+// first frame of every turn is reported apart. With
+// BENCH_WHOLE set, every frame is painted whole, as the widget once did.
 #include "book/allbook.h"
 #include "book/bookmovie.h"
 #include "movie/keycodes.h"
@@ -38,15 +40,31 @@ struct Book
 };
 
 // A full-screen window's picture, painted as the player widget paints it:
-// the stage into a frame, then the frame onto the screen in one piece.
+// what changed into the kept frame, then that part of the frame onto the
+// screen.
 struct Screen
 {
     QImage image {1920, 1080, QImage::Format_ARGB32_Premultiplied};
     QImage frame {image.size(), QImage::Format_RGB32};
+    double paintedPixels = 0; // over every paint, for the share painted
+    int paints = 0;
     void paint(movie::Player &player)
     {
-        player.paintInto(frame, QSizeF(image.size()));
+        static const bool whole = qEnvironmentVariableIsSet("BENCH_WHOLE");
+        if (whole) {
+            player.paintInto(frame, QSizeF(image.size()));
+            QPainter painter(&image);
+            painter.drawImage(0, 0, frame);
+            return;
+        }
+        const QRegion changed = player.paintChanges(frame, QSizeF(image.size()));
+        ++paints;
+        for (const QRect &r : changed)
+            paintedPixels += double(r.width()) * r.height();
+        if (changed.isEmpty())
+            return;
         QPainter painter(&image);
+        painter.setClipRegion(changed);
         painter.drawImage(0, 0, frame);
     }
 };
@@ -65,6 +83,7 @@ void turnFrames(benchmark::State &state)
     paint(); // decode the open spread once, as the reader's first look does
     book.player.runIdleJobs();
     std::vector<double> frames;
+    std::vector<double> firsts; // the first frame of each turn
     int spread = 3;
     for (auto _ : state) {
         state.PauseTiming();
@@ -72,18 +91,21 @@ void turnFrames(benchmark::State &state)
         book.player.drain();
         spread = spread >= 25 ? 3 : spread + 1;
         state.ResumeTiming();
-        // Eight logical frames, each painted four times between ticks (as a
-        // 30 to 60 Hz display would) while the logic advances at 8 per second.
+        // Eight logical frames, each painted four times a quarter frame apart
+        // (as a 32 Hz display would) while the logic advances at 8 per second.
+        const double quarter = book.player.clock().frameInterval() / 4;
         for (int tick = 0; tick < 7; ++tick) {
             for (int sub = 0; sub < 4; ++sub) {
                 QElapsedTimer t;
                 t.start();
                 paint();
                 frames.push_back(t.nsecsElapsed() / 1e6);
+                if (tick == 0 && sub == 0)
+                    firsts.push_back(frames.back());
                 if (qEnvironmentVariableIsSet("BENCH_SLOW") && frames.back() > 8)
                     fprintf(stderr, "slow: tick %d sub %d %.1f ms\n", tick, sub, frames.back());
+                book.player.advanceTime(quarter);
             }
-            book.player.step();
         }
         state.PauseTiming();
         book.player.step(3);
@@ -96,6 +118,11 @@ void turnFrames(benchmark::State &state)
         state.counters["frame_p99_ms"]
             = frames[std::min(frames.size() - 1, size_t(frames.size() * 0.99))];
         state.counters["frames"] = double(frames.size());
+        std::sort(firsts.begin(), firsts.end());
+        state.counters["first_median_ms"] = firsts[firsts.size() / 2];
+        state.counters["first_max_ms"] = firsts.back();
+        state.counters["painted_share"]
+            = screen.paintedPixels / std::max(1, screen.paints) / (1920.0 * 1080.0);
     }
 }
 BENCHMARK(turnFrames)->Unit(benchmark::kMillisecond)->Iterations(46);

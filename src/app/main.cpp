@@ -1,4 +1,5 @@
 #include "audio/soundmovie.h"
+#include "bridge/shockwaveflash.h"
 #include "book/bookmovie.h"
 #include "bookconfig.h"
 #include "movie/sound.h"
@@ -16,6 +17,8 @@
 #include <QIcon>
 #include <QScreen>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -72,6 +75,15 @@ int main(int argc, char *argv[])
                      &shell::Form1::bringToFront);
     // The window is up, at its full size, before the book starts, so that
     // whatever the book opens at start (the guide) opens centred over it.
+    // The start-up benchmark: once the movie's first frame is painted, say
+    // so and end at once.
+    if (qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT")) {
+        QObject::connect(form.ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, [] {
+            std::fputs("first-paint\n", stdout);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
     form.showMaximized();
     QElapsedTimer waited;
     waited.start();

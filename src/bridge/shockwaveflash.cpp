@@ -8,13 +8,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace bridge {
 
@@ -33,7 +32,7 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     m_animationTimer.setInterval(8);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] {
         if (m_player.paintsBetweenFrames())
-            update();
+            refresh();
         else
             m_animationTimer.stop();
     });
@@ -137,15 +136,22 @@ void ShockwaveFlash::setHeight(int twips)
 void ShockwaveFlash::updateCursor()
 {
     // A movie that draws its own pointer (the marker pen) hides the system one.
-    if (m_player.isPointerHidden())
-        setCursor(Qt::BlankCursor);
-    else
-        setCursor(m_player.isOverButton() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const Qt::CursorShape shape = m_player.isPointerHidden() ? Qt::BlankCursor
+        : m_player.isOverButton()                            ? Qt::PointingHandCursor
+                                                             : Qt::ArrowCursor;
+    // Every tick asks; only a new shape goes to the window system.
+    if (!testAttribute(Qt::WA_SetCursor) || cursor().shape() != shape)
+        setCursor(shape);
 }
 
 void ShockwaveFlash::onChanged()
 {
-    update();
+    // Several changes in one go (a tick, its scripts, a call) are looked at
+    // once, after they are all done.
+    if (!m_refreshQueued) {
+        m_refreshQueued = true;
+        QMetaObject::invokeMethod(this, &ShockwaveFlash::refresh, Qt::QueuedConnection);
+    }
     updateCursor();
     if (!m_animationTimer.isActive() && m_player.paintsBetweenFrames()) {
         // As often as the screen shows a new picture.
@@ -154,30 +160,51 @@ void ShockwaveFlash::onChanged()
     }
 }
 
+bool ShockwaveFlash::fitFrame()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_frame.size() == pixels && m_frame.devicePixelRatio() == ratio)
+        return true;
+    m_frame = QImage(pixels, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(ratio);
+    m_player.forgetPainting();
+    return false;
+}
+
+void ShockwaveFlash::refresh()
+{
+    m_refreshQueued = false;
+    if (!isVisible() || size().isEmpty())
+        return;
+    // A frame made anew is painted whole.
+    fitFrame();
+    const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
+    if (!changed.isEmpty())
+        update(changed);
+}
+
 QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const
 {
     return m_player.showAllTransform(QSizeF(size())).inverted().map(widgetPos);
 }
 
-void ShockwaveFlash::paintEvent(QPaintEvent *)
+void ShockwaveFlash::paintEvent(QPaintEvent *event)
 {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (m_frame.size() != pixels)
-        m_frame = QImage(pixels, QImage::Format_RGB32);
-    m_frame.setDevicePixelRatio(ratio);
-    m_player.paintInto(m_frame, QSizeF(size()));
+    // A new frame, or changes not yet looked at, go into the frame first;
+    // what lies outside this event's region is asked for on its own.
+    // Otherwise the frame is as current as the last look made it.
+    if (!fitFrame() || m_refreshQueued) {
+        const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
+        if (const QRegion rest = changed - event->region(); !rest.isEmpty())
+            update(rest);
+    }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_frame);
-    // The start-up benchmark: once the movie's first frame is painted, say
-    // so and end at once.
-    static const bool quitAfterFirstPaint
-        = qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT");
-    if (quitAfterFirstPaint && m_player.hasMovie()) {
-        painter.end();
-        std::fputs("first-paint\n", stdout);
-        std::fflush(stdout);
-        std::_Exit(0);
+    painter.end();
+    if (!m_firstPaintSent && m_player.hasMovie()) {
+        m_firstPaintSent = true;
+        emit firstPaint();
     }
 }
 

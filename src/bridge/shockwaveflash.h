@@ -22,12 +22,6 @@ public:
     explicit ShockwaveFlash(QWidget *parent = nullptr);
     ~ShockwaveFlash() override;
 
-    // Stored design settings of the control.
-    QString WMode() const { return QStringLiteral("Window"); }
-    QString Quality() const { return QStringLiteral("High"); }
-    QString Scale() const { return QStringLiteral("ShowAll"); }
-    QString AllowScriptAccess() const { return QStringLiteral("always"); }
-
     // Full path of the movie file; setting it loads and starts that movie.
     QString Movie() const { return m_movie; }
     void setMovie(const QString &path);
@@ -49,6 +43,8 @@ public:
 
 signals:
     void FSCommand(const QString &command, const QString &args);
+    // The movie's first picture has just been put on the widget.
+    void firstPaint();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -66,6 +62,10 @@ private:
     void requireMovie(const char *operation) const;
     QPointF toStage(const QPointF &widgetPos) const;
     void onChanged();
+    // Paints what changed into the frame and asks for just that on screen.
+    void refresh();
+    // The frame at the widget's size; false when it had to be made anew.
+    bool fitFrame();
     void updateCursor();
 
     movie::Player m_player;
@@ -73,7 +73,9 @@ private:
     QTimer m_animationTimer;
     bool m_clockWanted = true;
     QMenu *m_contextMenu = nullptr;
-    QImage m_frame; // the stage as last painted, put on the widget in one piece
+    QImage m_frame; // the stage as last painted; only what changes is painted again
+    bool m_refreshQueued = false;
+    bool m_firstPaintSent = false;
     int m_widthTwips = -1;
     int m_heightTwips = -1;
 };

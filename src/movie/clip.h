@@ -57,6 +57,13 @@ public:
     Clip *child(const QString &name) const;
     Clip *childAt(int depth) const;
     std::vector<Clip *> children() const; // lowest depth first
+    // Calls `f` with each child, lowest depth first, without gathering them.
+    template<class F>
+    void forEachChild(F &&f) const
+    {
+        for (const auto &entry : m_children)
+            f(entry.second.get());
+    }
     // Exchanges depths with the sibling at `depth` (or moves there if free).
     void swapDepths(int depth);
     void swapDepths(Clip *sibling);

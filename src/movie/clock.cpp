@@ -1,6 +1,7 @@
 #include "clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace movie {
 
@@ -8,6 +9,7 @@ Clock::Clock(QObject *parent)
     : QObject(parent)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &Clock::wake);
 }
 
@@ -20,9 +22,24 @@ void Clock::start()
 {
     m_startedAt = m_now;
     m_elapsed.start();
-    // Wake often enough for 50 ms intervals; frames come out of movie time,
-    // so timer jitter never makes the movie drift.
-    m_timer.start(5);
+    schedule();
+}
+
+void Clock::wakeAt(double movieTime)
+{
+    m_wakeAt = movieTime;
+    if (m_timer.isActive())
+        schedule();
+}
+
+void Clock::schedule()
+{
+    // Frames come out of movie time, so timer jitter never makes the movie
+    // drift; a wake a little late only runs what fell due a little late.
+    int wait = 5;
+    if (m_wakeAt >= 0)
+        wait = int(std::clamp(std::ceil(m_wakeAt - preciseNow()), 0.0, 1000.0));
+    m_timer.start(wait);
 }
 
 void Clock::stop()
@@ -43,6 +60,8 @@ void Clock::wake()
 {
     const double target = m_startedAt + m_elapsed.nsecsElapsed() / 1e6;
     advance(target - m_now);
+    if (m_elapsed.isValid() && !m_timer.isActive())
+        schedule();
 }
 
 double Clock::preciseNow() const

@@ -23,6 +23,11 @@ public:
     void stop();
     bool isRunning() const { return m_timer.isActive(); }
 
+    // The movie time of the next thing due (a frame, an interval): the
+    // running clock sleeps until then instead of waking every few
+    // milliseconds. Without one it wakes every 5 ms.
+    void wakeAt(double movieTime);
+
     // Moves movie time on by hand.
     void advance(double ms);
     void step(int frames = 1) { advance(frames * frameInterval()); }
@@ -38,10 +43,12 @@ signals:
 
 private:
     void wake();
+    void schedule();
 
     double m_frameRate = 8;
     double m_now = 0;
     double m_startedAt = 0; // movie time when real time was last started
+    double m_wakeAt = -1; // below zero: no due time told
     QTimer m_timer;
     QElapsedTimer m_elapsed;
 };

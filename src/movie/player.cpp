@@ -39,8 +39,18 @@ const char *propertyName(int property)
 void collect(Clip *clip, std::vector<Clip *> &out)
 {
     out.push_back(clip);
-    for (Clip *c : clip->children())
-        collect(c, out);
+    clip->forEachChild([&out](Clip *c) { collect(c, out); });
+}
+
+// True when `test` holds for a clip of the tree; stops at the first.
+template<class Test>
+bool anyInTree(const Clip *clip, const Test &test)
+{
+    if (test(clip))
+        return true;
+    bool found = false;
+    clip->forEachChild([&](const Clip *c) { found = found || anyInTree(c, test); });
+    return found;
 }
 
 } // namespace
@@ -111,6 +121,7 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
         m_clock.setFrameRate(file->frameRate());
         m_nextFrameAt = m_clock.now() + m_clock.frameInterval();
         m_lastFrameAt = m_clock.now();
+        m_clock.wakeAt(m_nextFrameAt);
     } else {
         unloadMovie(levelNumber);
     }
@@ -284,8 +295,10 @@ void Player::onAdvanced(double now)
                 due = &interval;
             }
         }
-        if (next > now + 1e-6)
+        if (next > now + 1e-6) {
+            m_clock.wakeAt(next);
             break;
+        }
         if (due) {
             due->due += due->every;
             const int id = due->id;
@@ -314,8 +327,13 @@ double Player::framePhase() const
 int Player::setInterval(Clip *owner, double ms, Clip::Action action)
 {
     const int id = m_nextInterval++;
-    m_intervals.push_back(
-        {id, owner, std::max(1.0, ms), m_clock.now() + std::max(1.0, ms), std::move(action)});
+    const double due = m_clock.now() + std::max(1.0, ms);
+    m_intervals.push_back({id, owner, std::max(1.0, ms), due, std::move(action)});
+    // The clock sleeps until the first thing due, which may now be this.
+    double first = m_nextFrameAt;
+    for (const auto &interval : m_intervals)
+        first = std::min(first, interval.due);
+    m_clock.wakeAt(first);
     return id;
 }
 
@@ -388,20 +406,20 @@ void Player::tick()
 
 bool Player::hasPlayingClips() const
 {
-    std::vector<Clip *> clips;
-    for (const auto &[number, lvl] : m_levels)
-        collect(lvl.root.get(), clips);
-    return std::any_of(clips.begin(), clips.end(),
-                       [](Clip *c) { return c->isPlaying() && c->totalFrames() > 1; });
+    return std::any_of(m_levels.begin(), m_levels.end(), [](const auto &entry) {
+        return anyInTree(entry.second.root.get(), [](const Clip *c) {
+            return c->isPlaying() && c->totalFrames() > 1;
+        });
+    });
 }
 
 bool Player::paintsBetweenFrames() const
 {
-    std::vector<Clip *> clips;
-    for (const auto &[number, lvl] : m_levels)
-        collect(lvl.root.get(), clips);
-    return std::any_of(clips.begin(), clips.end(),
-                       [](Clip *c) { return c->paintsBetweenFrames() && c->isShownOnStage(); });
+    return std::any_of(m_levels.begin(), m_levels.end(), [](const auto &entry) {
+        return anyInTree(entry.second.root.get(), [](const Clip *c) {
+            return c->paintsBetweenFrames() && c->isShownOnStage();
+        });
+    });
 }
 
 namespace {
@@ -673,25 +691,75 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
     return image;
 }
 
-void Player::paintInto(QImage &frame, const QSizeF &viewport)
+void Player::paintOnWorker(const std::function<void()> &paint)
 {
-    // The phase reads the clock, which lives on this thread.
-    const PaintContext context {framePhase()};
-    auto paintFrame = [&] {
-        QPainter painter(&frame);
-        paintStage(painter, viewport, context);
-    };
     QThreadPool *pool = QThreadPool::globalInstance();
     if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
-        paintFrame();
+        paint();
         return;
     }
     QSemaphore done;
     pool->start([&] {
-        paintFrame();
+        paint();
         done.release();
     });
     done.acquire();
+}
+
+void Player::paintInto(QImage &frame, const QSizeF &viewport)
+{
+    // The phase reads the clock, which lives on this thread.
+    const PaintContext context {framePhase()};
+    paintOnWorker([&] {
+        QPainter painter(&frame);
+        paintStage(painter, viewport, context);
+    });
+}
+
+QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
+{
+    // One phase for the look and for the painting, so both see one moment.
+    const PaintContext context {framePhase()};
+    DrawingRecorder recorder(frame);
+    {
+        QPainter painter(&recorder);
+        paintStage(painter, viewport, context);
+    }
+    std::vector<DrawCall> calls = recorder.takeCalls();
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect whole(QPoint(0, 0), frame.size());
+    QRegion device;
+    if (!m_painted || m_painted->pixels != frame.size() || m_painted->ratio != ratio
+        || m_painted->viewport != viewport)
+        device = whole;
+    else
+        device = damageBetween(m_painted->calls, calls) & whole;
+    m_painted = Painted {frame.size(), ratio, viewport, std::move(calls)};
+    if (device.isEmpty())
+        return {};
+    // A ragged region costs the raster engine more per pixel than its few
+    // extra pixels would: a region that fills most of its bounds is painted
+    // as those bounds.
+    if (device.rectCount() > 1) {
+        qint64 area = 0;
+        for (const QRect &r : device)
+            area += qint64(r.width()) * r.height();
+        const QRect bounds = device.boundingRect();
+        if (area * 3 >= qint64(bounds.width()) * bounds.height() * 2)
+            device = bounds;
+    }
+    // In the painter's units; a fractional ratio rounds outward, which only
+    // repaints a few unchanged pixels the same again.
+    QRegion logical;
+    for (const QRect &r : device) {
+        logical += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
+    }
+    paintOnWorker([&] {
+        QPainter painter(&frame);
+        painter.setClipRegion(logical);
+        paintStage(painter, viewport, context);
+    });
+    return logical;
 }
 
 void Player::setGlobalVolume(int volume)

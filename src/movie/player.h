@@ -2,6 +2,7 @@
 
 #include "clip.h"
 #include "clock.h"
+#include "damage.h"
 #include "localstore.h"
 #include "moviefile.h"
 #include "object.h"
@@ -104,7 +105,6 @@ public:
     void whenIdle(Clip::Action job);
     // Runs every idle job now (tests, benchmarks).
     void runIdleJobs();
-    int idleJobCount() const { return int(m_idle.size()); }
 
     // Keyboard focus of the movie's input fields.
     Clip *focus() const;
@@ -171,6 +171,13 @@ public:
     // fill in one piece instead of splitting it across threads, which for a
     // full stage costs more in hand-overs than it saves.
     void paintInto(QImage &frame, const QSizeF &viewport);
+    // Brings `frame` up to date by painting only what changed since the
+    // last call (everything at the first call, or when the frame's size
+    // changed or the painting was forgotten). Returns what was painted, in
+    // the viewport's coordinates; empty when nothing changed.
+    QRegion paintChanges(QImage &frame, const QSizeF &viewport);
+    // The next paintChanges paints the whole frame.
+    void forgetPainting() { m_painted.reset(); }
 
     // Sound: the global volume (0 to 100) and the sound output.
     int globalVolume() const { return m_volume; }
@@ -215,6 +222,8 @@ private:
     Clip *buttonAt(const QPointF &stagePos) const;
     void endAction();
     void paintStage(QPainter &painter, const QSizeF &viewport, const PaintContext &context);
+    // Runs `paint` on a worker thread while the caller waits (see paintInto).
+    void paintOnWorker(const std::function<void()> &paint);
     // Runs the pointer listeners' handler of one kind; false when there are none.
     bool notifyPointerListeners(std::function<void()> PointerListener::*handler);
 
@@ -278,6 +287,15 @@ private:
     std::deque<Clip::Action> m_idle;
     QTimer m_idleTimer;
     QPointF m_pointer {-1, -1};
+    // What the last paintChanges drew, to tell the next one what changed.
+    struct Painted
+    {
+        QSize pixels;
+        qreal ratio;
+        QSizeF viewport;
+        std::vector<DrawCall> calls;
+    };
+    std::optional<Painted> m_painted;
     const Clip *m_hover = nullptr;
     const Clip *m_pressed = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "movie/keycodes.h"
 #include "platform/controlerror.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QtEndian>
 #include <QtTest>
 #include <functional>
@@ -24,6 +26,42 @@ public:
     }
 };
 
+// A square of colour that a test moves about.
+class Box : public movie::Clip
+{
+public:
+    Box()
+        : Clip(QStringLiteral("box"))
+    { }
+
+protected:
+    void paintContent(QPainter &painter, const movie::PaintContext &) const override
+    {
+        painter.fillRect(QRectF(0, 0, 40, 40), Qt::darkCyan);
+    }
+};
+
+// Counts the widget's paint events and gathers the regions they paint.
+class PaintWatch : public QObject
+{
+public:
+    int count = 0;
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            painted += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+    void reset()
+    {
+        count = 0;
+        painted = {};
+    }
+};
+
 bool raises(const std::function<void()> &call)
 {
     try {
@@ -41,7 +79,7 @@ class TestShockwaveFlash : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void keepsTheStoredDesignSettings();
+    void startsEmptyUnderItsDesignName();
     void everyCallFailsWithoutAMovie();
     void aMovieThatCannotLoadFails();
     void aBrokenMovieFileCannotBePlayed_data();
@@ -50,6 +88,7 @@ private slots:
     void commandsArriveAsFSCommand();
     void sizesAreInTwips();
     void theWheelAndHeldKeysReachTheMovie();
+    void repaintsOnlyWhatChanges();
 };
 
 void TestShockwaveFlash::initTestCase()
@@ -60,13 +99,9 @@ void TestShockwaveFlash::initTestCase()
                                    });
 }
 
-void TestShockwaveFlash::keepsTheStoredDesignSettings()
+void TestShockwaveFlash::startsEmptyUnderItsDesignName()
 {
     ShockwaveFlash flash;
-    QCOMPARE(flash.WMode(), QStringLiteral("Window"));
-    QCOMPARE(flash.Quality(), QStringLiteral("High"));
-    QCOMPARE(flash.Scale(), QStringLiteral("ShowAll"));
-    QCOMPARE(flash.AllowScriptAccess(), QStringLiteral("always"));
     QCOMPARE(flash.Movie(), QString());
     QCOMPARE(flash.objectName(), QStringLiteral("ShockwaveFlash1"));
 }
@@ -211,4 +246,43 @@ void TestShockwaveFlash::theWheelAndHeldKeysReachTheMovie()
 }
 
 QTEST_MAIN(TestShockwaveFlash)
+void TestShockwaveFlash::repaintsOnlyWhatChanges()
+{
+    ShockwaveFlash flash;
+    flash.setClockRunning(false);
+    flash.setMovie(QStringLiteral(STAGE_MOVIE));
+    // 800 x 600 shown at half size: stage pixels are two to a widget pixel.
+    flash.resize(400, 300);
+    auto *box = flash.player().level(0)->attachNew<Box>(1);
+    box->setPos(100, 100);
+    PaintWatch watch;
+    flash.installEventFilter(&watch);
+    flash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&flash));
+    QTRY_VERIFY(watch.count > 0);
+    QTest::qWait(20);
+
+    // Three seconds of ticks with nothing changing paint nothing.
+    watch.reset();
+    for (int i = 0; i < 24; ++i) {
+        flash.player().step();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(watch.count, 0);
+
+    // A moving square repaints where it was and where it is, nothing else.
+    box->setPos(300, 200);
+    flash.player().step();
+    QTRY_VERIFY(watch.count > 0);
+    const QRect was(50, 50, 20, 20), is(150, 100, 20, 20);
+    QVERIFY(watch.painted.contains(was));
+    QVERIFY(watch.painted.contains(is));
+    QVERIFY(watch.painted.boundingRect().width() < 160);
+    QVERIFY(!watch.painted.intersects(QRect(0, 200, 400, 100)));
+    const QImage shown = flash.grab().toImage();
+    QCOMPARE(shown.pixelColor(160, 110), QColor(Qt::darkCyan));
+    QCOMPARE(shown.pixelColor(60, 60), flash.player().backgroundColor());
+}
+
 #include "tst_shockwaveflash.moc"
+

@@ -148,6 +148,7 @@ private slots:
     void frameScriptsRunAfterTheActionThatMovedThePlayhead();
     void timelineChildrenFollowTheFrames();
     void playingTimelinesAdvanceAndLoop();
+    void theRunningClockWakesOnlyWhenSomethingIsDue();
     void levelsShareTheCommandEvent();
     void theTopmostButtonTakesThePointer();
     void hiddenAndDisabledButtonsTakeNothing();
@@ -269,6 +270,26 @@ void TestPlayer::timelineChildrenFollowTheFrames()
     QCOMPARE(placedCount, 2); // made anew on entry
 }
 
+void TestPlayer::theRunningClockWakesOnlyWhenSomethingIsDue()
+{
+    Clock &clock = m_player->clock();
+    int wakes = 0, fired = 0, frames = 0;
+    connect(&clock, &Clock::advanced, this, [&] { ++wakes; });
+    m_player->level(0)->onEnterFrame = [&] { ++frames; };
+    m_player->setInterval(m_player->level(0), 40, [&] { ++fired; });
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(fired >= 8, 10000);
+    clock.stop();
+    // Every wake runs an interval or a frame (a late one may run both); a
+    // clock waking on a fixed short period would wake many times more.
+    QVERIFY2(wakes <= fired + frames + 3,
+             qPrintable(QStringLiteral("%1 wakes for %2 intervals and %3 frames")
+                            .arg(wakes)
+                            .arg(fired)
+                            .arg(frames)));
+    QVERIFY(frames >= 1);
+}
+
 void TestPlayer::playingTimelinesAdvanceAndLoop()
 {
     Clip *root = m_player->level(0);
@@ -385,7 +406,6 @@ void TestPlayer::idleWorkAskedForWhilePaintingRunsOnThePlayersThread()
     for (int i = 0; i < 1000 && !asker->ranOn; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(asker->ranOn.load(), QThread::currentThread());
-    QCOMPARE(m_player->idleJobCount(), 0);
 }
 
 void TestPlayer::picturesAreDecodedAtTheDrawnSize()

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// Finds the device pixels that differ between two paintings of the stage.
+#pragma once
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QRegion>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace movie {
+
+// One drawing call of a painting: a key that differs whenever the call would
+// put different pixels down, and the device pixels it may touch.
+struct DrawCall
+{
+    std::size_t key;
+    QRect bounds;
+    bool operator==(const DrawCall &other) const { return key == other.key; }
+};
+
+// A paint device that puts no pixel anywhere: it notes every call its painter
+// makes. Its metrics are those of the frame it stands in for, so painting
+// code sizes its art exactly as it does for the real frame.
+class DrawingRecorder : public QPaintDevice
+{
+public:
+    explicit DrawingRecorder(const QImage &like);
+    ~DrawingRecorder() override;
+
+    QPaintEngine *paintEngine() const override;
+    // The calls since the last take, in painting order.
+    std::vector<DrawCall> takeCalls();
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    class Engine;
+    std::unique_ptr<Engine> m_engine;
+    QSize m_size;
+    int m_widthMM, m_heightMM, m_depth;
+    int m_dpiX, m_dpiY, m_physicalDpiX, m_physicalDpiY;
+    qreal m_ratio;
+};
+
+// The pixels where two recorded paintings may differ: the bounds of every
+// call of either that is not part of their longest common run of calls. A
+// pixel outside them is covered by the same calls in the same order in
+// both, so it comes out the same.
+QRegion damageBetween(const std::vector<DrawCall> &before, const std::vector<DrawCall> &after);
+
+} // namespace movie

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// Painting only what changed leaves the book's picture exactly as a whole repaint would.
+#include "booktest.h"
+
+#include "movie/keycodes.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// The frame kept on screen, brought up to date by damage alone, next to a
+// whole repaint of the same moment.
+struct Screen
+{
+    movie::Player &player;
+    QImage frame;
+    QSizeF viewport;
+    Screen(movie::Player &p, const QSize &size, qreal ratio)
+        : player(p)
+        , frame(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)),
+                QImage::Format_RGB32)
+        , viewport(size)
+    {
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::magenta); // any pixel never painted shows
+    }
+    QRegion update() { return player.paintChanges(frame, viewport); }
+    QImage whole()
+    {
+        QImage image(frame.size(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(frame.devicePixelRatio());
+        player.paintInto(image, viewport);
+        return image;
+    }
+};
+
+// Where two pictures first differ, for the failure message.
+QString firstDifference(const QImage &a, const QImage &b)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("(%1, %2): %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestStageDamage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void damageMatchesAWholeRepaint_data();
+    void damageMatchesAWholeRepaint();
+    void aStillSpreadPaintsNothing();
+    void aTurnsFirstFrameDiffersFromTheStillSpread();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testing::BookHarness> m_book;
+};
+
+void TestStageDamage::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_book = std::make_unique<testing::BookHarness>(m_dir->path());
+    QVERIFY(m_book->loaded);
+    m_book->player.keyPress(movie::keycode::Right); // open the cover
+    m_book->settle();
+}
+
+void TestStageDamage::cleanup()
+{
+    m_book.reset();
+    m_dir.reset();
+}
+
+using Action = std::function<void(testing::BookHarness &)>;
+Q_DECLARE_METATYPE(Action)
+
+void TestStageDamage::damageMatchesAWholeRepaint_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<Action>("setUp");
+    QTest::addColumn<Action>("move");
+    QTest::addColumn<int>("moments");
+
+    const Action spread5 = [](testing::BookHarness &b) { b.turnTo(5); };
+    // A quarter of a frame on: the leaf moves between the movie's frames.
+    const Action quarter = [](testing::BookHarness &b) {
+        b.player.advanceTime(b.player.clock().frameInterval() / 4);
+    };
+    const Action next = [](testing::BookHarness &b) {
+        b.player.keyPress(movie::keycode::Right);
+        b.player.keyRelease(movie::keycode::Right);
+    };
+    const Action zoomed = [](testing::BookHarness &b) {
+        b.turnTo(5);
+        b.call(QStringLiteral("singleRight"));
+        for (int i = 0; i < 3; ++i)
+            b.call(QStringLiteral("singleZoomIn"));
+    };
+    const Action down = [](testing::BookHarness &b) {
+        b.player.keyPress(movie::keycode::Down);
+        b.player.keyRelease(movie::keycode::Down);
+    };
+    const Action pull = [](testing::BookHarness &b) {
+        // A drag from the right page's bottom corner toward the spine.
+        static int step = 0;
+        const QPointF corner(770 - 40 * (step++ % 8), 570);
+        b.player.pointerMove(corner);
+    };
+
+    for (qreal ratio : {1.0, 2.0, 1.5}) {
+        const QByteArray at = QByteArray::number(ratio);
+        QTest::newRow("a turn at a quarter frame at a time, x" + at)
+            << ratio << Action([=](testing::BookHarness &b) {
+                   spread5(b);
+                   next(b);
+               })
+            << quarter << 36;
+        QTest::newRow("a turn back, x" + at) << ratio << spread5
+                                             << Action([](testing::BookHarness &b) {
+                                                    b.player.keyPress(movie::keycode::Left);
+                                                    b.player.step(1);
+                                                    b.player.advanceTime(30);
+                                                })
+                                             << 4;
+        QTest::newRow("opening the cover, x" + at)
+            << ratio << Action([](testing::BookHarness &b) { b.turnTo(1); })
+            << Action([=](testing::BookHarness &b) {
+                   if (b.root()->allBook()->currentFrame() == 1)
+                       next(b);
+                   quarter(b);
+               })
+            << 40;
+        QTest::newRow("a zoomed page scrolled down, x" + at) << ratio << zoomed << down << 8;
+        QTest::newRow("a leaf pulled by hand, x" + at)
+            << ratio << Action([=](testing::BookHarness &b) {
+                   spread5(b);
+                   b.player.pointerMove(QPointF(770, 570));
+                   b.player.pointerPress(QPointF(770, 570));
+               })
+            << pull << 8;
+    }
+}
+
+void TestStageDamage::damageMatchesAWholeRepaint()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(Action, setUp);
+    QFETCH(Action, move);
+    QFETCH(int, moments);
+
+    Screen screen(m_book->player, QSize(640, 480), ratio);
+    screen.update();
+    setUp(*m_book);
+    int changed = 0;
+    for (int i = 0; i < moments; ++i) {
+        if (!screen.update().isEmpty())
+            ++changed;
+        const QImage whole = screen.whole();
+        const QString difference = firstDifference(screen.frame, whole);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("moment %1 at %2")
+                                                      .arg(i)
+                                                      .arg(difference)));
+        move(*m_book);
+    }
+    // The moments were not all alike: something was painted by damage.
+    QVERIFY(changed > 1);
+}
+
+void TestStageDamage::aStillSpreadPaintsNothing()
+{
+    Screen screen(m_book->player, QSize(800, 600), 1);
+    m_book->turnTo(5);
+    QCOMPARE(screen.update().boundingRect(), QRect(0, 0, 800, 600));
+    for (int i = 0; i < 24; ++i) {
+        m_book->player.step();
+        QVERIFY2(screen.update().isEmpty(), qPrintable(QString::number(i)));
+    }
+    // A change far from the pages paints only around itself.
+    m_book->set(QStringLiteral("/utility/jump_number.display"), QStringLiteral("33"));
+    const QRegion changed = screen.update();
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(changed.boundingRect().width() < 400);
+}
+
+void TestStageDamage::aTurnsFirstFrameDiffersFromTheStillSpread()
+{
+    Screen screen(m_book->player, QSize(800, 600), 1);
+    m_book->turnTo(5);
+    screen.update();
+    const QImage still = screen.frame.copy();
+    // The key lands just after a tick, with no time gone yet.
+    m_book->player.keyPress(movie::keycode::Right);
+    const QRegion changed = screen.update();
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(screen.frame != still);
+}
+
+QTEST_MAIN(TestStageDamage)
+#include "tst_stagedamage.moc"
