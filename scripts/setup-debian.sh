@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building, running and testing the book needs on Debian 12.
 # Only missing packages are installed; run as root (or with sudo available).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movie commands with any arguments, sent the way the book sends them: from
 // the movie through the player's command event to the dispatcher, with a
 // host that records what it is asked. No command may crash, fail a step

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The note viewer (註解): one note's text, to read and change.
 #pragma once
 
 #include "dialogbase.h"

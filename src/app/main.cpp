@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The program's start: print to a file, or claim the single copy, open the main window and run.
 #include "audio/soundmovie.h"
 #include "bridge/shockwaveflash.h"
 #include "book/bookmovie.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The guided-reading sound movie: its manifest, panel buttons, narration timeline and cues.
 #include "soundmovie.h"
 
 #include "movie/player.h"

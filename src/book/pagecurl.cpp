@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page-turn painter: the fold line, the pieces of each page, the leaf's back and the shadows.
 #include "pagecurl.h"
 
 #include "movie/imageclip.h"

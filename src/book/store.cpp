@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark and note lists: searches, sorting, limits, their stored form and what is set aside.
 #include "store.h"
 
 #include "movie/savefile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The frame animation movie: its pictures and its stop, play and go-to-frame actions.
 #include "frameanimation.h"
 
 #include "imageclip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie player: levels, frames and intervals, input, painting and the calls the shell makes.
 #include "player.h"
 
 #include "frameanimation.h"

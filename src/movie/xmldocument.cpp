@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Parses and loads the player's XML documents, white space between elements kept.
 #include "xmldocument.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The registry hive file: parsing, the lock, atomic writes, first-start seeds and unreadable files.
 #include "registryhive.h"
 
 #include <QCoreApplication>

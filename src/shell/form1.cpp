@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window: layout and full screen, menus, the movie's and toolbar's commands, downloads.
 #include "form1.h"
 
 #include "annotations/annotationcommands.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window: the book full-window with the toolbar over it, host of its commands.
 #pragma once
 
 #include "audio/downloadhost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print menu item: the book's print labels run with a printer, a preview, what failed.
 #include "printcommand.h"
 
 #include "bookconfig.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print menu item (列印…): what to print, the system print dialog and a preview.
 #pragma once
 
 #include "movie/printjob.h"

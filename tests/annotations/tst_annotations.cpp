@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark and note dialogs and managers, driven against the book movie.
 #include "annotations/addbookmark.h"
 #include "annotations/addnote.h"
 #include "annotations/annotationcommands.h"

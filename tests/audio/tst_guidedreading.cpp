@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The guided-reading player: its window, the sound movie's timeline, the presenter and closing.
 #include "audio/narrationoutput.h"
 #include "audio/player.h"
 #include "audio/soundmovie.h"

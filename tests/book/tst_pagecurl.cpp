@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page-turn painter: easing, flat ends, the halfway leaf, extra leaves and the hard cover.
 #include "book/pagecurl.h"
 #include "movie/imageclip.h"
 

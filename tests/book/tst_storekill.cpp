@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A writer process is killed at random moments while it changes bookmarks and
 // notes; every time, the stores on disk must read back as lists the writer
 // had fully written: the last one it finished, or the one it was writing.

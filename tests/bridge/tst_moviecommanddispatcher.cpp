@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie's commands through the main window: settings, window, toolbar, labels and failures.
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
 #include "common/modal.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Movie values and paths: numbers written and read as the player does, loose equality, bad paths.
 #include "movie/path.h"
 #include "movie/value.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window: start-up, the movie file in TEMP, sizes, keys, closing and the about box.
 #include "bookconfig.h"
 #include "bridge/shockwaveflash.h"
 #include "common/modal.h"

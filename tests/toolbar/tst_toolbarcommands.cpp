@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The toolbar's commands through the main window and a probe movie: labels, menus and help.
 #include "bridge/shockwaveflash.h"
 #include "common/probemovie.h"
 #include "help/helpform.h"
