@@ -105,6 +105,8 @@ Form1::Form1(QWidget *parent)
     m_dispatcher = new bridge::MovieCommandDispatcher(*this, this);
     connect(ShockwaveFlash1, &bridge::ShockwaveFlash::FSCommand, m_dispatcher,
             &bridge::MovieCommandDispatcher::FSCommand);
+    connect(ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, this,
+            [this] { m_stagePainted = true; });
     m_toolbarCommands = new toolbar::ToolbarCommands(*this, this);
     connect(asxToolbar1, &toolbar::AsxToolbar::ButtonClick, m_toolbarCommands,
             &toolbar::ToolbarCommands::ButtonClick);
@@ -640,6 +642,10 @@ void Form1::showGuide()
     if (m_guide && m_guide->isVisible())
         throw platform::ControlError(
             QStringLiteral("The guide window is already shown and cannot be shown modally."));
+    // The guide a new reader gets at start opens over the book's window: the stage goes on
+    // screen first, so the window is not left blank while the guide's pages are laid out.
+    if (!m_stagePainted && ShockwaveFlash1->isVisible())
+        ShockwaveFlash1->repaint();
     QPointer<help::leftForm> guide = new help::leftForm(&saveShowHelp, this);
     setGuideWindow(guide);
     guide->exec();

@@ -199,6 +199,8 @@ private:
     std::unique_ptr<annotations::AnnotationCommands> m_annotations;
     audio::SoundDownload *m_sound = nullptr;
     bool m_inResizeRule = false;
+    // Whether the stage has been on screen yet.
+    bool m_stagePainted = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;
     // F11: the state to come back to, and the time since a change of it was asked for (invalid
