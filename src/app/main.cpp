@@ -84,6 +84,8 @@ int main(int argc, char *argv[])
             std::_Exit(0);
         });
     }
+    // The movie file is written while the window manager maximises the window.
+    form.prepareMovieFile();
     form.showMaximized();
     QElapsedTimer waited;
     waited.start();

@@ -366,6 +366,19 @@ void Form1::writeMovieFile(const QString &path)
     file.close();
 }
 
+void Form1::prepareMovieFile()
+{
+    if (m_movieFile.valid())
+        return;
+    m_moviePath = temporaryMoviePath();
+    try {
+        m_movieFile = std::async(std::launch::async,
+                                 [this, path = m_moviePath] { writeMovieFile(path); });
+    } catch (const std::system_error &) {
+        // No thread to be had: load() writes it.
+    }
+}
+
 void Form1::load()
 {
     // What the other windows read of this one starts from the same state at every start.
@@ -380,8 +393,14 @@ void Form1::load()
         m_hook->hookMovieWindow();
 
     // The player reads the book from a file, written afresh so no older copy is played.
-    const QString moviePath = temporaryMoviePath();
-    writeMovieFile(moviePath);
+    QString moviePath;
+    if (m_movieFile.valid()) {
+        m_movieFile.get(); // what failed there fails here
+        moviePath = m_moviePath;
+    } else {
+        moviePath = temporaryMoviePath();
+        writeMovieFile(moviePath);
+    }
 
     // Loading starts the book; its first frame asks for the settings.
     ShockwaveFlash1->setMovie(moviePath);
