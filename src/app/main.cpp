@@ -89,9 +89,11 @@ int main(int argc, char *argv[])
     form.showMaximized();
     QElapsedTimer waited;
     waited.start();
+    // The book starts once the window has its full size; it need not be on screen yet, so
+    // that the first pictures decode while the window manager puts it there.
     const auto atFullSize = [&form] {
         const QScreen *screen = form.screen();
-        return form.windowHandle() && form.windowHandle()->isExposed() && screen
+        return form.windowHandle() && screen
             && form.width() >= screen->availableGeometry().width() * 9 / 10;
     };
     while (waited.elapsed() < 1000 && !atFullSize())

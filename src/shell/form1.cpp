@@ -35,6 +35,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <exception>
 
@@ -663,8 +664,13 @@ void Form1::showGuide()
             QStringLiteral("The guide window is already shown and cannot be shown modally."));
     // The guide a new reader gets at start opens over the book's window: the stage goes on
     // screen first, so the window is not left blank while the guide's pages are laid out.
-    if (!m_stagePainted && ShockwaveFlash1->isVisible())
+    if (!m_stagePainted && ShockwaveFlash1->isVisible()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1000 && !(windowHandle() && windowHandle()->isExposed()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ShockwaveFlash1->repaint();
+    }
     QPointer<help::leftForm> guide = new help::leftForm(&saveShowHelp, this);
     setGuideWindow(guide);
     guide->exec();
