@@ -32,7 +32,7 @@ public:
         : Clip({}, 8)
     {
         int frame = 5;
-        for (const QString label : {QStringLiteral("startPlay"), QStringLiteral("stopMan")}) {
+        for (const QString &label : {QStringLiteral("startPlay"), QStringLiteral("stopMan")}) {
             setFrameLabel(label, frame);
             setFrameAction(frame, [label] { g_log << QStringLiteral("label ") + label; });
             ++frame;

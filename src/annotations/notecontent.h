@@ -18,6 +18,7 @@ public:
     // Shows note N of the movie's list: `page` holds N (a list position,
     // despite its name) and Text1 the note's text.
     void open(short position);
+    using DialogBase::open;
 
     QLabel *Label1;
     QPlainTextEdit *Text1;

@@ -43,7 +43,7 @@ std::vector<int> stableOrder(const std::vector<int> &keys)
 
 QString setAside(const QString &storePath, const QJsonObject &entries)
 {
-    const QString path = storePath + QStringLiteral(".over-limit-")
+    QString path = storePath + QStringLiteral(".over-limit-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
     if (!movie::saveFileAtomically(path, QJsonDocument(entries).toJson(QJsonDocument::Indented)))
         return {};

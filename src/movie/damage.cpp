@@ -182,7 +182,7 @@ public:
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Polygon));
+        Hasher h {std::size_t(Call::Polygon)};
         h.integer(std::size_t(mode));
         qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
         for (int i = 0; i < count; ++i) {
@@ -206,7 +206,7 @@ public:
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Rects));
+        Hasher h {std::size_t(Call::Rects)};
         QRectF all = rects[0].normalized();
         for (int i = 0; i < count; ++i) {
             h.rect(rects[i]);
@@ -218,7 +218,7 @@ public:
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Lines));
+        Hasher h {std::size_t(Call::Lines)};
         QRectF all;
         for (int i = 0; i < count; ++i) {
             h.point(lines[i].p1()).point(lines[i].p2());
@@ -230,7 +230,7 @@ public:
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Points));
+        Hasher h {std::size_t(Call::Points)};
         QRectF all;
         for (int i = 0; i < count; ++i) {
             h.point(points[i]);

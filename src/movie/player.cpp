@@ -84,7 +84,7 @@ Player::~Player()
 
 void Player::registerRuntime(const QString &kind, Runtime runtime)
 {
-    runtimes().insert(kind, std::move(runtime));
+    runtimes()[kind] = std::move(runtime);
 }
 
 bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
@@ -429,6 +429,7 @@ Clip *findButton(Clip *clip, const QPointF &stagePos)
     if (!clip->isVisible())
         return nullptr;
     const auto children = clip->children();
+    // Topmost first. NOLINTNEXTLINE(modernize-loop-convert): clang 14 cannot read views::reverse
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (Clip *hit = findButton(*it, stagePos))
             return hit;
@@ -446,6 +447,7 @@ Clip *findButton(Clip *clip, const QPointF &stagePos)
 
 Clip *Player::buttonAt(const QPointF &stagePos) const
 {
+    // Highest level first. NOLINTNEXTLINE(modernize-loop-convert): as in findButton
     for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
         if (Clip *hit = findButton(it->second.root.get(), stagePos))
             return hit;

@@ -439,7 +439,7 @@ void TestPageCurl::extraLeavesShowTheirEdges()
         for (const QRectF &page : {leftPage, rightPage}) {
             for (double y = page.top(); y < page.bottom(); y += 1 / scale) {
                 for (double x = page.left(); x < page.right(); x += 1 / scale)
-                    count += Canvas::classify(canvas.at(QPointF(x, y)), softPalette) == 'p';
+                    count += Canvas::classify(canvas.at(QPointF(x, y)), softPalette) == u'p';
             }
         }
         return count;

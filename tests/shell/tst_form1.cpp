@@ -1,6 +1,7 @@
 #include "bookconfig.h"
 #include "bridge/shockwaveflash.h"
 #include "common/modal.h"
+#include "common/probemovie.h"
 #include "help/helpform.h"
 #include "movie/player.h"
 #include "platform/controlerror.h"
@@ -36,29 +37,6 @@ QString shellState()
         .arg(probeForm->hook()->isHooked())
         .arg(probeForm->asxToolbar1->isHidden());
 }
-
-// The probe stands in for the book: it logs every variable the shell sets
-// and every label it calls, and answers the sound labels.
-class ProbeRoot : public movie::Clip
-{
-public:
-    ProbeRoot()
-        : Clip({}, 41)
-    {
-        setFrameAction(1, [] { probeLog << QStringLiteral("frame 1 ") + shellState(); });
-        for (const char *label : {"soundOn", "mute"}) {
-            const QString name = QString::fromLatin1(label);
-            setFrameLabel(name, name == QLatin1String("mute") ? 21 : 22);
-            setFrameAction(frameOfLabel(name),
-                           [name] { probeLog << QStringLiteral("label ") + name; });
-        }
-    }
-    bool set(const QString &name, const movie::Value &value) override
-    {
-        probeLog << QStringLiteral("set %1=%2 %3").arg(name, value.toText(), shellState());
-        return Clip::set(name, value);
-    }
-};
 
 } // namespace
 
@@ -119,10 +97,22 @@ private:
 void TestForm1::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    movie::Player::registerRuntime(QStringLiteral("probe"),
-                                   [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
-                                       return std::make_unique<ProbeRoot>();
-                                   });
+    // The probe stands in for the book: it logs every variable the shell sets
+    // and every label it calls, and answers the sound labels.
+    probe::registerProbe([](movie::Player &) {
+        probe::Hooks hooks;
+        hooks.label = [](const QString &label) {
+            probeLog << QStringLiteral("label ") + label;
+        };
+        hooks.set = [](const QString &name, const movie::Value &value) {
+            probeLog << QStringLiteral("set %1=%2 %3").arg(name, value.toText(), shellState());
+        };
+        auto root = std::make_unique<probe::ProbeRoot>(std::move(hooks));
+        root->setFrameAction(1, [] { probeLog << QStringLiteral("frame 1 ") + shellState(); });
+        root->placeLabel(QStringLiteral("mute"), 21);
+        root->placeLabel(QStringLiteral("soundOn"), 22);
+        return root;
+    });
 }
 
 void TestForm1::init()
