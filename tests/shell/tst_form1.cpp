@@ -56,9 +56,12 @@ private slots:
     void startUpRunsItsStepsInOrder();
     void storedSoundPicksTheLabel_data();
     void storedSoundPicksTheLabel();
+    void staleLongerFileIsReplacedByTheResource_data();
     void staleLongerFileIsReplacedByTheResource();
     void aLinkAtThePathIsReplacedNotFollowed();
+    void anUnwritableTempFolderFailsStartUp_data();
     void anUnwritableTempFolderFailsStartUp();
+    void theStartUpGuideOpensOverAPaintedStage();
     void normalWindowKeepsItsOneSize();
     void maximisedWindowSizesThePlayerToNinetyNinePercent();
     void minimisingChangesNothing();
@@ -231,13 +234,29 @@ void TestForm1::storedSoundPicksTheLabel()
     QCOMPARE(m_form->ShockwaveFlash1->GetVariable(QStringLiteral("soundOn")), handed);
 }
 
+// The movie file is written by load() itself, or ahead of it on a worker thread.
+static void addMovieWritingRows()
+{
+    QTest::addColumn<bool>("ahead");
+    QTest::newRow("in load") << false;
+    QTest::newRow("ahead") << true;
+}
+
+void TestForm1::staleLongerFileIsReplacedByTheResource_data()
+{
+    addMovieWritingRows();
+}
+
 void TestForm1::staleLongerFileIsReplacedByTheResource()
 {
+    QFETCH(bool, ahead);
     const QString path = m_dir.filePath(QStringLiteral("B19980712007"));
     QFile stale(path);
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write(QByteArray(1 << 20, 'x'));
     stale.close();
+    if (ahead)
+        m_form->prepareMovieFile();
     m_form->load();
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -261,17 +280,59 @@ void TestForm1::aLinkAtThePathIsReplacedNotFollowed()
     QCOMPARE(v.readAll(), QByteArray("precious"));
 }
 
+void TestForm1::anUnwritableTempFolderFailsStartUp_data()
+{
+    addMovieWritingRows();
+}
+
 void TestForm1::anUnwritableTempFolderFailsStartUp()
 {
+    QFETCH(bool, ahead);
     qputenv("TEMP", (m_dir.path() + QStringLiteral("/no/such/folder/")).toLocal8Bit());
     bool failed = false;
     try {
+        if (ahead)
+            m_form->prepareMovieFile(); // fails on its thread, reported by load()
         m_form->load();
     } catch (const platform::ControlError &) {
         failed = true;
     }
     QVERIFY(failed);
     QVERIFY(!m_form->ShockwaveFlash1->player().hasMovie());
+}
+
+void TestForm1::theStartUpGuideOpensOverAPaintedStage()
+{
+    // As at start: the window is shown but not yet on screen when the book asks for the guide.
+    m_form->load();
+    m_form->show();
+    bool painted = false;
+    connect(m_form->ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, this,
+            [&painted] { painted = true; });
+    // Whether the stage was on screen when the guide was made (added to the window).
+    std::optional<bool> paintedBeforeGuide;
+    struct GuideWatch : QObject
+    {
+        std::function<void()> seen;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            // The guide is the one window made meanwhile; still being built, it is a QWidget yet.
+            if (event->type() == QEvent::ChildAdded
+                && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+                seen();
+            return false;
+        }
+    } watch;
+    watch.seen = [&] {
+        if (!paintedBeforeGuide)
+            paintedBeforeGuide = painted;
+    };
+    m_form->installEventFilter(&watch);
+    testing::whenModal([](QWidget *guide) { guide->close(); });
+    m_form->showGuide();
+    m_form->removeEventFilter(&watch);
+    QVERIFY(paintedBeforeGuide.has_value());
+    QVERIFY(*paintedBeforeGuide);
 }
 
 void TestForm1::normalWindowKeepsItsOneSize()
