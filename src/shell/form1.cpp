@@ -670,7 +670,9 @@ void Form1::showGuide()
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 1000 && !(windowHandle() && windowHandle()->isExposed()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // The movie is still starting: no key or click may reach it before the guide's
+            // modality holds them off.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         ShockwaveFlash1->repaint();
     }
     QPointer<help::leftForm> guide = new help::leftForm(&saveShowHelp, this);
