@@ -367,7 +367,9 @@ private:
         if (device.isEmpty() || !std::isfinite(device.width()) || !std::isfinite(device.height()))
             return;
         std::size_t look = 0;
-        if (picture && !opaque.isEmpty())
+        // Only a plain copy is sure to come out the same whatever clips it:
+        // the raster engine scales pictures by other means under other clips.
+        if (blit && !opaque.isEmpty())
             look = Hasher(geometry.value()).integer(m_transformKey).integer(m_lookKey).value();
         calls.push_back({key.value(), device.toAlignedRect(), opaque, look});
     }

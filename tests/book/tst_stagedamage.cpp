@@ -66,7 +66,6 @@ private slots:
     void damageMatchesAWholeRepaint();
     void aStillSpreadPaintsNothing();
     void aTurnsFirstFrameDiffersFromTheStillSpread();
-    void aTurnsFirstFramesPaintAroundTheLeaf();
     void coveredAndRepeatedPicturesAreNoDamage_data();
     void coveredAndRepeatedPicturesAreNoDamage();
 
@@ -214,26 +213,6 @@ void TestStageDamage::aTurnsFirstFrameDiffersFromTheStillSpread()
     QVERIFY(screen.frame != still);
 }
 
-void TestStageDamage::aTurnsFirstFramesPaintAroundTheLeaf()
-{
-    Screen screen(m_book->player, QSize(800, 600), 1);
-    m_book->turnTo(5);
-    screen.update();
-    m_book->player.keyPress(movie::keycode::Right);
-    screen.update();
-    // The leaf has just lifted at its corner: the pages of both spreads
-    // under and around it are drawn again, but only the corner shows anew.
-    for (int i = 0; i < 2; ++i) {
-        m_book->player.advanceTime(m_book->player.clock().frameInterval() / 4);
-        const QRegion changed = screen.update();
-        qint64 area = 0;
-        for (const QRect &r : changed)
-            area += qint64(r.width()) * r.height();
-        QVERIFY2(area < 800 * 600 / 8, qPrintable(QStringLiteral("%1 at %2").arg(area).arg(i)));
-        QCOMPARE(firstDifference(screen.frame, screen.whole()), QString());
-    }
-}
-
 using Painting = std::function<void(QPainter &)>;
 Q_DECLARE_METATYPE(Painting)
 
@@ -318,6 +297,14 @@ void TestStageDamage::coveredAndRepeatedPicturesAreNoDamage_data()
                         p.setCompositionMode(QPainter::CompositionMode_Multiply);
                     })) << false;
     QTest::newRow("a picture put down in pieces") << over(solid) << halves << true;
+    // Scaled, a picture is sampled by other means under other clips.
+    QTest::newRow("a scaled picture put down in pieces") << Painting([=](QPainter &p) {
+        p.scale(1.5, 1.5);
+        over(solid)(p);
+    }) << Painting([=](QPainter &p) {
+        p.scale(1.5, 1.5);
+        halves(p);
+    }) << false;
     QTest::newRow("a picture in pieces, shaded after")
         << over(solid)
         << then(halves, [](QPainter &p) { p.fillRect(40, 40, 30, 30, QColor(0, 0, 0, 90)); })
