@@ -677,7 +677,9 @@ void Player::paintStage(QPainter &painter, const QSizeF &viewport, const PaintCo
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(showAllTransform(viewport), true);
-    painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize));
+    // Within whatever the caller clips to (what changed, when only that is
+    // painted).
+    painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize), Qt::IntersectClip);
     for (const auto &[number, lvl] : m_levels)
         lvl.root->paint(painter, context);
     painter.restore();
