@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One chapter's sound fetched the way the book does it: "loadSound" through
 // the main window's dispatcher, HEAD, GET, the spool, the body counted out
 // in 1024-byte chunks with the window live (moved from the spool, or copied

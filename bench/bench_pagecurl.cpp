@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time per call of the page-turn painter on a full-HD raster target, as the
 // book is drawn at 1920 x 1080 (stage scale 1.8).
 //

@@ -434,6 +434,9 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
                 const std::vector<Clock::time_point> &keys)
 {
     std::vector<double> gaps, firstDamage, firstChange;
+    // The same gaps less each turn's last one: the leaf lies landed and
+    // still for a frame before the last frame puts the toolbar back.
+    std::vector<double> moving;
     int unchangedTurns = 0;
     for (size_t t = 0; t < all.size(); ++t) {
         const auto &ps = all[t];
@@ -457,6 +460,8 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
         for (auto it = first; it != last; ++it) {
             gaps.push_back(msBetween(it->at, (it + 1)->at));
             longest = std::max(longest, gaps.back());
+            if (it + 1 != last)
+                moving.push_back(gaps.back());
             ++frames;
         }
         std::printf("turn %2zu %-5s first damage %6.1f ms, first change %6.1f ms, %3d repaints "
@@ -479,6 +484,11 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
     std::printf("gap max: %.2f ms\n",
                 gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()));
     std::printf("gaps over 33 ms: %td\n", over);
+    std::printf("without each turn's last gap (the landed leaf standing still): %zu gaps, median "
+                "%.2f ms, p99 %.2f ms, max %.2f ms, over 33 ms: %td\n",
+                moving.size(), percentile(moving, 50), percentile(moving, 99),
+                moving.empty() ? 0.0 : *std::max_element(moving.begin(), moving.end()),
+                std::count_if(moving.begin(), moving.end(), [](double g) { return g > 33.0; }));
 }
 
 } // namespace

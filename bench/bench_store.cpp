@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a label call to the change being on disk: the shell sets the inputs,
 // calls "addBookmark", and the store has been written (and synced) when the
 // call returns. Each iteration adds a bookmark and deletes it again, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame time of a page turn painted at 1920 x 1080, as the player widget
 // paints it: what changed of the stage into a full-screen image, at phases
 // spread over the turn, on the real book's pages. Reports the median and the

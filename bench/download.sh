@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A 200 MB sound file over loopback: the book's download (bench_download,
 # "loadSound" through the main window) against curl -o of the same URL, in
 # turns, three runs each. Prints each run and the medians, with our peak

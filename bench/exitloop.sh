@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts and closes the book again and again as a reader would: open the
 # cover (the turn sound plays), turn once, close with alt+F4 and answer Yes.
 # Counts the runs that did not end with status 0 and keeps their cores.

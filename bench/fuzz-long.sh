@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) into build-fuzz/ and runs each
 # for a while, a few at a time, starting from its seed corpus in fuzz/<target>/corpus.
 # Prints executions, executions per second and crashes per target; exits non-zero when any

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak memory of the whole process after turning through every spread twice:
 # the book opens maximised on a 1920 x 1080 screen under Xvfb with openbox,
 # the Right arrow turns forward to the back cover, the Left arrow all the way

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Time and peak memory of printing the whole chapter (25 spreads) to a PDF
 # file at 300 dpi from the command line, with no display.
 # Usage: bench/print.sh [runs]   (build first; needs GNU time and pdfinfo)

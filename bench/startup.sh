@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Process start to the first painted frame of the cover, on a 1920 x 1080
 # screen under Xvfb with openbox. Prints every run and the median in ms.
 # Usage: bench/startup.sh [runs]   (build first; needs xvfb, openbox, x11-utils)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installing the book: `cmake --install build --prefix <dir>`.
 #
 # The program finds its files beside its executable (Help.html, the news files, Review/), so

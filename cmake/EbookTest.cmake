@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ebook_add_test(NAME SOURCES file... LIBS lib... [ENV VAR=value...])
 # A QtTest program run by CTest on the offscreen platform, with its own
 # temporary home so that no test touches a real user's files.

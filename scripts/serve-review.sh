@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # serve-review.sh PORT [BUILD_DIR]
 # Serves the built guided-reading sound movies on http://127.0.0.1:PORT/ as
 # the download server lays them out (<book id>/Review/<book id>_<n>.hsm),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building, running and testing the book needs on Debian 12.
 # Only missing packages are installed; run as root (or with sudo available).
 set -euo pipefail
@@ -12,7 +13,7 @@ packages=(
     xvfb xauth openbox xdotool imagemagick x11-utils
     libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev # bench/repaint.sh and bench/idlecpu.sh
     gstreamer1.0-plugins-base
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-tidy clang-format # fuzzing; scripts/tidy.sh and scripts/format.sh
     poppler-utils time
     curl python3 # bench/download.sh and scripts/serve-review.sh
     espeak-ng sox # the guided-reading narration, spoken at build time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A book movie whose manifest says anything: it is refused, or the book
 // builds, opens, turns, zooms and paints with whatever sizes, pages,
 // chapters and contents links the manifest gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The book's bookmark and note stores read from any pair of files, changed
 // as the book's labels change them, and written back: the lists stay sorted
 // with one entry per page, and what is written reads back the same.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// What every fuzz target shares: the application, the scratch folder and the resource packer.
 #include "fuzzsupport.h"
 
 #include <QApplication>

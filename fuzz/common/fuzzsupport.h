@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What every fuzz target shares: a Qt application of the kind the code under

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The fuzz targets' player with a silent sound and the short reading session they drive.
 #include "moviesupport.h"
 
 #include "book/bookmovie.h"

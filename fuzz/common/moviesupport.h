@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Loading and driving movies for the fuzz targets: a player with a silent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movie commands with any arguments, sent the way the book sends them: from
 // the movie through the player's command event to the dispatcher, with a
 // host that records what it is asked. No command may crash, fail a step
@@ -32,7 +33,7 @@ public:
         : Clip({}, 8)
     {
         int frame = 5;
-        for (const QString label : {QStringLiteral("startPlay"), QStringLiteral("stopMan")}) {
+        for (const QString &label : {QStringLiteral("startPlay"), QStringLiteral("stopMan")}) {
             setFrameLabel(label, frame);
             setFrameAction(frame, [label] { g_log << QStringLiteral("label ") + label; });
             ++frame;

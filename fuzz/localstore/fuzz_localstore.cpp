@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A local store opened on any file: what can be read is read whole, what
 // cannot is never overwritten (kept aside, or left where it is); a flush
 // that reports success reads back as written; no store name reaches outside

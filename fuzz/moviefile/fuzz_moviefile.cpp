@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A movie file of any bytes, opened as the player opens the book's movie or
 // a downloaded one: it is refused with a reason or opened, and an opened one
 // loads, plays, turns and paints without harm.

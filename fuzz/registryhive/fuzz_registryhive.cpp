@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings hive read from any file, then written through: a value that
 // is stored reads back byte for byte, and the values that were there before
 // are still there after the write.

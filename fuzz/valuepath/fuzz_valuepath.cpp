@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movie values and slash paths from any text. A number that crosses the
 // bridge as text comes back as the same number; conversions stay in range;
 // loose comparison is symmetric; a path parses into clean parts and

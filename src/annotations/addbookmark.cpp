@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The add-bookmark dialog (新增書籤): its controls, and the title handed to the movie.
 #include "addbookmark.h"
 
 #include "bridge/shockwaveflash.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The add-bookmark dialog (新增書籤): a title for the bookmark of one page.
 #pragma once
 
 #include "dialogbase.h"

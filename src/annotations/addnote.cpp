@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The add-note dialog (新增註解): its controls, the length limit and the note handed to the movie.
 #include "addnote.h"
 
 #include "bridge/shockwaveflash.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The add-note dialog (新增註解): a note of up to 100 characters for one page.
 #pragma once
 
 #include "dialogbase.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark and note menu commands: the page of each side from the page box, then the dialogs.
 #include "annotationcommands.h"
 
 #include "addbookmark.h"

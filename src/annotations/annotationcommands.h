@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window's bookmark and note menu commands, and the movie's "viewNote".
 #pragma once
 
 #include <QPointer>

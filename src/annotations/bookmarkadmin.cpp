@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark manager (書籤管理員): the movie's bookmark list and labels, and its buttons' places.
 #include "bookmarkadmin.h"
 
 #include <QPushButton>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark manager (書籤管理員): the bookmarks, to delete one or all.
 #pragma once
 
 #include "listadmin.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark and note dialogs' shared frame, the store results and the not-saved message.
 #include "dialogbase.h"
 
 #include "bridge/shockwaveflash.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// What the bookmark and note dialogs share: the fixed frame in twips and the movie they drive.
 #pragma once
 
 #include <QDialog>

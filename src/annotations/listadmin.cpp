@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The managers' list filled from the movie, the selected row, deleting and turning to a row.
 #include "listadmin.h"
 
 #include "bridge/shockwaveflash.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The body the bookmark and note managers share: the list of pages and the delete buttons.
 #pragma once
 
 #include "dialogbase.h"

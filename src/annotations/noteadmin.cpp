@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The note manager (註解管理員): the movie's note list and labels, and its show button.
 #include "noteadmin.h"
 
 #include "bridge/shockwaveflash.h"

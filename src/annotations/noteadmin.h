@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The note manager (註解管理員): the notes, to show, edit or delete one, or delete all.
 #pragma once
 
 #include "listadmin.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The note viewer (註解): a note read from the movie's list and its changed text written back.
 #include "notecontent.h"
 
 #include "bridge/shockwaveflash.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The note viewer (註解): one note's text, to read and change.
 #pragma once
 
 #include "dialogbase.h"
@@ -18,6 +20,7 @@ public:
     // Shows note N of the movie's list: `page` holds N (a list position,
     // despite its name) and Text1 the note's text.
     void open(short position);
+    using DialogBase::open;
 
     QLabel *Label1;
     QPlainTextEdit *Text1;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The managers' row painter: the row's detail cut to the room left beside its page text.
 #include "rowdetail.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The managers' row painter: a row's title or note start drawn after its page, in a quieter ink.
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The program's start: print to a file, or claim the single copy, open the main window and run.
 #include "audio/soundmovie.h"
 #include "bridge/shockwaveflash.h"
 #include "book/bookmovie.h"
@@ -15,11 +17,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -47,16 +52,26 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
     QApplication::setDesktopFileName(QStringLiteral(EBOOK_APP_ID));
-    // Every window of the book carries the book's icon, the guide and the help window included.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/ebook.png")));
+    // Every window of the book carries the book's icon, the guide and the help window
+    // included. The picture decodes on a worker thread while the steps below run, and is set
+    // before the first window is made.
+    // (With no thread to be had it decodes when asked for.)
+    std::future<QImage> iconImage = std::async(std::launch::async | std::launch::deferred, [] {
+        return QImage(QStringLiteral(":/app/ebook.png"));
+    });
+    const auto setWindowIcon = [&iconImage] {
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(iconImage.get())));
+    };
     // No display name: on X11 it would be appended to every window's title,
     // and each window carries exactly its own.
     shell::loadQtTranslations();
 
     book::registerBookRuntime();
     // Printing works on its own copy of the book, beside any open one.
-    if (printToFile)
+    if (printToFile) {
+        setWindowIcon();
         return shell::PrintToFile::run(QCoreApplication::arguments());
+    }
 
     // A book already open for this reader comes to the front instead.
     shell::SingleInstance instance(QString::fromLatin1(bookconfig::bookId));
@@ -66,6 +81,7 @@ int main(int argc, char *argv[])
     shell::prepareFirstStart();
     audio::SoundMovie::registerRuntime();
 
+    setWindowIcon();
     shell::Form1 form;
     if (EBOOK_GUIDED_READING_BUTTON) {
         form.asxToolbar1->Button(2).setEnabled(true);
@@ -84,12 +100,16 @@ int main(int argc, char *argv[])
             std::_Exit(0);
         });
     }
+    // The movie file is written while the window manager maximises the window.
+    form.prepareMovieFile();
     form.showMaximized();
     QElapsedTimer waited;
     waited.start();
+    // The book starts once the window has its full size; it need not be on screen yet, so
+    // that the first pictures decode while the window manager puts it there.
     const auto atFullSize = [&form] {
         const QScreen *screen = form.screen();
-        return form.windowHandle() && form.windowHandle()->isExposed() && screen
+        return form.windowHandle() && screen
             && form.width() >= screen->availableGeometry().width() * 9 / 10;
     };
     while (waited.elapsed() < 1000 && !atFullSize())

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The presenter switch: starts and stops the book's presenter as the sound plays and stops.
 #include "animationcontrol.h"
 
 #include "bridge/shockwaveflash.h"

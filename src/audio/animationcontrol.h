@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The presenter switch: the sound movie's wishes turned into the book movie's presenter labels.
 #pragma once
 
 namespace bridge {

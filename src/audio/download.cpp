@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The progress window of a sound transfer: its controls in twips, the timer and cancelling.
 #include "download.h"
 
 #include "downloadhost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The progress window of a sound transfer, with its percentage, bar and cancel button.
 #pragma once
 
 #include <QDialog>

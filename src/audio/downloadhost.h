@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window's side of the sound download: the shared state, the window and the player.
 #pragma once
 
 #include "platform/internetconnection.h"

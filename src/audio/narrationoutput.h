@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Where a sound movie's narration is heard: an audio sink, or a recording stand-in for tests.
 #pragma once
 
 #include "wavdata.h"

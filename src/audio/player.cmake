@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The guided-reading player: the sound movie kind, its narration output, the
 # player window and the presenter switch over the book.
 add_library(audioplayer STATIC

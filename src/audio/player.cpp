@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The guided-reading player window: its place and size, its movie's commands and its closing.
 #include "player.h"
 
 #include "playerhost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The guided-reading player window: the chapter's sound movie in its own player control.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// What the guided-reading player window needs of the main window.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sound transfer's progress bar, its value kept within its range.
 #include "progressbar.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sound transfer's progress bar: a range and a value within it, no text.
 #pragma once
 
 #include <QProgressBar>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Narration through a Qt audio sink, and the factory that tests may replace.
 #include "sinknarration.h"
 
 #include <QAudioDevice>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Narration played through a Qt audio sink from a buffer the sink owns.
 #pragma once
 
 #include "narrationoutput.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sound download: "loadSound", the size request, the transfer's states and the written file.
 #include "sounddownload.h"
 
 #include "bookconfig.h"

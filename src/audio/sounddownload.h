@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Fetches a chapter's guided-reading sound over HTTP and hands it to the player.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The guided-reading sound movie: its manifest, panel buttons, narration timeline and cues.
 #include "soundmovie.h"
 
 #include "movie/player.h"
@@ -90,7 +92,7 @@ std::unique_ptr<SoundMovie> SoundMovie::create(movie::Player &player,
     const double seconds = double(m->m_wav.durationUSecs()) / 1e6;
     const int frames = std::max(2, int(std::ceil(seconds * m->m_rate)) + 1);
     m->m_timeline = m->attachNew<movie::Clip>(1, QStringLiteral("narration"), frames);
-    for (const QJsonValue &v : sound.value(QLatin1String("cues")).toArray()) {
+    for (const QJsonValue v : sound.value(QLatin1String("cues")).toArray()) {
         const QJsonObject cue = v.toObject();
         const QString command = cue.value(QLatin1String("command")).toString();
         const double at = cue.value(QLatin1String("at")).toDouble(-1);

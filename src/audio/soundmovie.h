@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The guided-reading sound movie: a narration with a small panel and its timed commands.
 #pragma once
 
 #include "narrationoutput.h"

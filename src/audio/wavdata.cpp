@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The PCM WAV reader: the RIFF chunks walked, checked and the samples copied out.
 #include "wavdata.h"
 
 #include <QtEndian>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The samples of a PCM WAV file, every size in its header checked against the bytes.
 #pragma once
 
 #include <QAudioFormat>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The double-page book: its pages, edge and cover buttons, jumps, steps and pulled leaves.
 #include "allbook.h"
 
 #include "bookroot.h"

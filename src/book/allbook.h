@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The double-page book all_book: the covers, the 25 spreads and the turns between them.
 #pragma once
 
 #include "bookmanifest.h"

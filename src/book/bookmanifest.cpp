@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Reads the book manifest, refusing one that lacks what the book needs or has absurd sizes.
 #include "bookmanifest.h"
 
 #include <QJsonArray>

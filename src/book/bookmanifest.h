@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// What the book's movie file says about the book: pages, covers, chapters and contents links.
 #pragma once
 
 #include <QJsonObject>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book movie's root: frames and labels, stores, page aids, zoom and the maker's addresses.
 #include "bookmovie.h"
 
 #include "allbook.h"

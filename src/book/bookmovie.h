@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book movie's root timeline: the modes, the shell's labels and the functions clips share.
 #pragma once
 
 #include "bookroot.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print labels: checking the request, laying out the sheets and putting the book back.
 #include "bookprinter.h"
 
 #include "allbook.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print labels: the open spread, a list of pages or a chapter, one sheet per frame.
 #pragma once
 
 #include "movie/printjob.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Where things sit on the book's 800 x 600 stage.
 #pragma once
 
 #include <QPointF>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints the marker-line pen and eraser cursors.
 #include "markercursor.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The pen and eraser the movie draws in place of the pointer while marker lines are on.
 #pragma once
 
 #include "movie/clip.h"

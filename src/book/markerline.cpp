@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One marker line: its stretched bar, its stored ends and the eraser's click on it.
 #include "markerline.h"
 
 #include "bookroot.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One marker line: a translucent orange highlight bar on a page, with its stored end points.
 #pragma once
 
 #include "movie/clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The marker-line mode, its Ctrl key, and the saved lines read from and written to the XML file.
 #include "markerlines.h"
 
 #include "bookroot.h"

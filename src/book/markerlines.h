@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The root's side of marker lines: the pen and eraser mode and the lines saved in the XML file.
 #pragma once
 
 #include "movie/value.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints the folded note of a page's note button.
 #include "notebutton.h"
 
 #include <QPainter>

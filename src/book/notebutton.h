@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A note button on a page: a small folded note, shown when the page has a note.
 #pragma once
 
 #include "movie/clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page box: its number field, the held step buttons, the go button and the page bar's strip.
 #include "pagebox.h"
 
 #include "bookroot.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page bar across the stage's top and its page box: the number shown, typed or stepped.
 #pragma once
 
 #include "movie/clip.h"

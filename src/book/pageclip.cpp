@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One page of the book: its picture, the contents page's links and the strokes drawn on it.
 #include "pageclip.h"
 
 #include "bookroot.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One page of the book drawn from its picture, taking marker-line strokes; contents links.
 #pragma once
 
 #include "bookmanifest.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page-turn painter: the fold line, the pieces of each page, the leaf's back and the shadows.
 #include "pagecurl.h"
 
 #include "movie/imageclip.h"
@@ -33,12 +35,12 @@ double length(const QPointF &v)
 
 QColor black(double alpha)
 {
-    return QColor(0, 0, 0, std::clamp(int(alpha * 255 + 0.5), 0, 255));
+    return QColor(0, 0, 0, std::clamp(qRound(alpha * 255), 0, 255));
 }
 
 QColor white(double alpha)
 {
-    return QColor(255, 255, 255, std::clamp(int(alpha * 255 + 0.5), 0, 255));
+    return QColor(255, 255, 255, std::clamp(qRound(alpha * 255), 0, 255));
 }
 
 // A line with a unit normal; side() is positive on the normal's side.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The painting of one moment of a page turn: soft leaves, a leaf pulled by hand, hard covers.
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The reading place as text, followed as the reader reads, and resumed once the cover is open.
 #include "readingplace.h"
 
 #include "allbook.h"

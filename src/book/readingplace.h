@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Where the reader is, kept for the next start, and the turn back to it; turns asked by the shell.
 #pragma once
 
 #include "movie/clip.h"

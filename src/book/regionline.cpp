@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints a region line.
 #include "regionline.h"
 
 #include <QPainter>

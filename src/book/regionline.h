@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A region line: a thin vertical guide over a page.
 #pragma once
 
 #include "movie/clip.h"

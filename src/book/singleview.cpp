@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The single-page view: its round buttons, the page it shows and paging back and forth.
 #include "singleview.h"
 
 #include "bookroot.h"

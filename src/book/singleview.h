@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The single-page view: one page, larger, with its label, page buttons and region lines.
 #pragma once
 
 #include "bookmanifest.h"

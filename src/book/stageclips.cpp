@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The click-catcher over the whole stage and the frame a zoom shows around it.
 #include "stageclips.h"
 
 #include <QPainter>

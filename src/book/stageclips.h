@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The stage-wide clips: the click-catcher held up while a page turns, and the zoom's frame.
 #pragma once
 
 #include "movie/clip.h"

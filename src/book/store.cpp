@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark and note lists: searches, sorting, limits, their stored form and what is set aside.
 #include "store.h"
 
 #include "movie/savefile.h"
@@ -43,7 +45,7 @@ std::vector<int> stableOrder(const std::vector<int> &keys)
 
 QString setAside(const QString &storePath, const QJsonObject &entries)
 {
-    const QString path = storePath + QStringLiteral(".over-limit-")
+    QString path = storePath + QStringLiteral(".over-limit-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
     if (!movie::saveFileAtomically(path, QJsonDocument(entries).toJson(QJsonDocument::Indented)))
         return {};

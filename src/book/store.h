@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark and note lists as the movie's paths see them, and what the last change did.
 #pragma once
 
 #include "movie/object.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark tabs: a tab's number and title tip, and the columns they stand in.
 #include "tabcolumn.h"
 
 #include "bookroot.h"

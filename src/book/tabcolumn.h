@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark tabs: one tab with its page and title tip, and a column of them at a view's edge.
 #pragma once
 
 #include "movie/clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page-turn animations: their frames, their first and last steps, and painting each moment.
 #include "turnanimation.h"
 
 #include "bookroot.h"

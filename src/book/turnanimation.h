@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The twelve page-turn animations of the double-page book, and a leaf pulled by hand.
 #pragma once
 
 #include "movie/clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The single view's slider: dragging its thumb, paging on its track and painting it.
 #include "vscroll.h"
 
 #include "movie/player.h"

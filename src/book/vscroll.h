@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The single view's vertical slider: a range, a clamped value and a handler told of changes.
 #pragma once
 
 #include "movie/clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book movie's commands: window, toolbar, settings and root-label commands sent to the host.
 #include "moviecommanddispatcher.h"
 
 #include "bridge/moviecommandhost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The handler of the book movie's commands, each tested in a fixed order.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// What the movie command dispatcher needs of the main window.
 #pragma once
 
 #include <QString>

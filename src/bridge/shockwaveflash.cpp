@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie player control: loading the movie, variables, labels, properties and twips sizes.
 #include "shockwaveflash.h"
 
 #include "movie/keycodes.h"

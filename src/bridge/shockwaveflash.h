@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie player control: a movie shown full-size, with the calls the windows make on it.
 #pragma once
 
 #include "movie/player.h"

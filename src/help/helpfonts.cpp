@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Finds the help windows' Ming and sans faces, or the nearest installed ones.
 #include "help/helpfonts.h"
 
 #include <QStringList>

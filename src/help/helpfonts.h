@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The fonts of the help window and the guide, with stand-ins where the Windows faces are missing.
 #pragma once
 
 #include <QFont>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The help window: its page, its heading and the resume-reading box, placed in twips.
 #include "help/helpform.h"
 
 #include "help/helpfonts.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The help window: Help.html from the application folder under a heading.
 #pragma once
 
 #include <QDialog>

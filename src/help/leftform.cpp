@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The basic-operation guide: its page, its box and the showHelp value it writes.
 #include "help/leftform.h"
 
 #include "help/helpfonts.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The basic-operation guide shown at start, with the box to not show it again.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The help pages' browser: loading a page and its pictures, and what a link click does.
 #include "help/webbrowser.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The help pages' browser: local links open in it, web addresses in the desktop's browser.
 #pragma once
 
 #include <QTextBrowser>

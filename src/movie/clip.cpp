@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A movie clip: depths, paths, timeline children, frame actions, transforms and hit tests.
 #include "clip.h"
 
 #include "player.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A movie clip: its timeline, variables, display list of children and their painting.
 #pragma once
 
 #include "object.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie's clock: following real time, stepped by hand, and the time between wakes.
 #include "clock.h"
 
 #include <algorithm>

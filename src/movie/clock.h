@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie's one clock, in movie milliseconds: real time when running, moved by hand in tests.
 #pragma once
 
 #include <QElapsedTimer>

@@ -9,6 +9,8 @@
 #include <QTextItem>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace movie {
 
@@ -112,6 +114,11 @@ public:
         m_transform = QTransform();
         m_transformKey = Hasher().transform(m_transform).value();
         m_clipOn = false;
+        m_hasClip = false;
+        m_clipExact = false;
+        m_coversBelow = true;
+        m_brush = QBrush();
+        m_pen = QPen();
         return true;
     }
     bool end() override { return true; }
@@ -128,6 +135,16 @@ public:
                      | DirtyBackgroundMode | DirtyCompositionMode | DirtyHints | DirtyOpacity)) {
             const QPen pen = current.pen();
             m_pen = pen;
+            m_brush = current.brush();
+            m_lookKey = Hasher(11)
+                            .integer(std::size_t(current.compositionMode()))
+                            .integer(std::size_t(
+                                current.renderHints().testFlag(QPainter::SmoothPixmapTransform)))
+                            .real(current.opacity())
+                            .value();
+            m_coversBelow = current.opacity() >= 1
+                && (current.compositionMode() == QPainter::CompositionMode_SourceOver
+                    || current.compositionMode() == QPainter::CompositionMode_Source);
             m_styleKey = Hasher()
                              .pen(pen)
                              .brush(current.brush())
@@ -145,12 +162,21 @@ public:
             h.transform(m_transform);
             for (const QRect &r : region)
                 h.rect(r);
-            clipTo(current.clipOperation(), m_transform.map(region).boundingRect(), h);
+            // One rectangle, moved and scaled, clips to the pixels whose
+            // centres fall inside its image.
+            const bool exact = region.rectCount() <= 1 && m_transform.type() <= QTransform::TxScale;
+            clipTo(current.clipOperation(),
+                   exact ? m_transform.mapRect(QRectF(region.boundingRect()))
+                         : QRectF(m_transform.map(region).boundingRect()),
+                   h, exact);
         }
         if (dirty & DirtyClipPath) {
             const QPainterPath path = current.clipPath();
+            QPainterPath box;
+            box.addRect(path.boundingRect());
+            const bool exact = m_transform.type() <= QTransform::TxScale && path == box;
             clipTo(current.clipOperation(), m_transform.map(path).boundingRect(),
-                   Hasher(8).transform(m_transform).path(path));
+                   Hasher(8).transform(m_transform).path(path), exact);
         }
         if (dirty & DirtyClipEnabled)
             m_clipOn = current.isClipEnabled() && m_hasClip;
@@ -158,7 +184,8 @@ public:
 
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
     {
-        record(Hasher(std::size_t(Call::Pixmap)).rect(r).rect(sr).integer(pm.cacheKey()), r, false);
+        record(Hasher(std::size_t(Call::Pixmap)).rect(r).rect(sr).integer(pm.cacheKey()), r, false,
+               !pm.hasAlphaChannel() && QRectF(pm.rect()).contains(sr), sr.size());
     }
     void drawImage(const QRectF &r, const QImage &image, const QRectF &sr,
                    Qt::ImageConversionFlags flags) override
@@ -168,7 +195,7 @@ public:
                    .rect(sr)
                    .integer(std::size_t(image.cacheKey()))
                    .integer(std::size_t(int(flags))),
-               r, false);
+               r, false, !image.hasAlphaChannel() && QRectF(image.rect()).contains(sr), sr.size());
     }
     void drawTiledPixmap(const QRectF &r, const QPixmap &pm, const QPointF &s) override
     {
@@ -182,7 +209,7 @@ public:
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Polygon));
+        Hasher h {std::size_t(Call::Polygon)};
         h.integer(std::size_t(mode));
         qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
         for (int i = 0; i < count; ++i) {
@@ -206,19 +233,21 @@ public:
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Rects));
+        Hasher h {std::size_t(Call::Rects)};
         QRectF all = rects[0].normalized();
         for (int i = 0; i < count; ++i) {
             h.rect(rects[i]);
             all |= rects[i].normalized();
         }
-        record(h, all, true);
+        // One solid fill covers its rectangle whatever its pen does.
+        const bool solid = m_brush.style() == Qt::SolidPattern && m_brush.color().alpha() == 255;
+        record(h, all, true, solid && count == 1);
     }
     void drawLines(const QLineF *lines, int count) override
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Lines));
+        Hasher h {std::size_t(Call::Lines)};
         QRectF all;
         for (int i = 0; i < count; ++i) {
             h.point(lines[i].p1()).point(lines[i].p2());
@@ -230,7 +259,7 @@ public:
     {
         if (count <= 0)
             return;
-        Hasher h(std::size_t(Call::Points));
+        Hasher h {std::size_t(Call::Points)};
         QRectF all;
         for (int i = 0; i < count; ++i) {
             h.point(points[i]);
@@ -262,7 +291,7 @@ public:
     std::vector<DrawCall> calls;
 
 private:
-    void clipTo(Qt::ClipOperation op, const QRectF &deviceRect, const Hasher &key)
+    void clipTo(Qt::ClipOperation op, const QRectF &deviceRect, const Hasher &key, bool exact)
     {
         switch (op) {
         case Qt::NoClip:
@@ -272,14 +301,17 @@ private:
         case Qt::ReplaceClip:
             m_clipRect = deviceRect;
             m_clipKey = key.value();
+            m_clipExact = exact;
             break;
         case Qt::IntersectClip:
             if (m_hasClip) {
                 m_clipRect &= deviceRect;
                 m_clipKey = Hasher(m_clipKey).integer(key.value()).value();
+                m_clipExact = m_clipExact && exact;
             } else {
                 m_clipRect = deviceRect;
                 m_clipKey = key.value();
+                m_clipExact = exact;
             }
             break;
         }
@@ -287,12 +319,34 @@ private:
         m_clipOn = true;
     }
 
-    void record(const Hasher &geometry, const QRectF &logical, bool stroked)
+    // `opaqueFill`: the call fills `logical` with opaque colours when drawn
+    // plainly (no translucency, no shape but a rectangle).
+    // `picture`: the call puts down a picture of that many pixels, whose
+    // pixels depend on its geometry, the transform and the look of the
+    // painter alone.
+    void record(const Hasher &geometry, const QRectF &logical, bool stroked,
+                bool opaqueFill = false, std::optional<QSizeF> picture = {})
     {
         QRectF device = m_transform.mapRect(logical);
+        // A picture put down pixel for pixel on whole pixels reaches no further.
+        const bool blit = picture && m_transform.type() <= QTransform::TxTranslate
+            && device.size() == *picture && device.left() == std::round(device.left())
+            && device.top() == std::round(device.top());
+        QRect opaque;
+        if (opaqueFill && m_coversBelow && m_transform.type() <= QTransform::TxScale
+            && (!m_clipOn || m_clipExact)) {
+            QRectF covered = device.normalized();
+            if (m_clipOn)
+                covered &= m_clipRect;
+            // Only pixels wholly inside: an edge pixel may be blended.
+            const int l = int(std::ceil(covered.left())), t = int(std::ceil(covered.top()));
+            const int r = int(std::floor(covered.right())), b = int(std::floor(covered.bottom()));
+            if (!covered.isEmpty() && r > l && b > t)
+                opaque = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+        }
         // Antialiased edges and smoothly scaled pictures reach a pixel or
         // so past their geometry; a pen reaches half its width and its joins.
-        qreal margin = 2;
+        qreal margin = blit ? 0 : 2;
         if (stroked && m_pen.style() != Qt::NoPen) {
             const qreal scale = std::max(std::hypot(m_transform.m11(), m_transform.m12()),
                                          std::hypot(m_transform.m21(), m_transform.m22()));
@@ -305,12 +359,19 @@ private:
         Hasher key(geometry.value());
         key.integer(m_transformKey).integer(m_styleKey);
         if (m_clipOn) {
-            device &= m_clipRect.adjusted(-1, -1, 1, 1);
+            // A rectangle clips to the pixels whose centres it holds; any
+            // other shape may reach a pixel further.
+            device &= m_clipExact ? m_clipRect : m_clipRect.adjusted(-1, -1, 1, 1);
             key.integer(m_clipKey);
         }
         if (device.isEmpty() || !std::isfinite(device.width()) || !std::isfinite(device.height()))
             return;
-        calls.push_back({key.value(), device.toAlignedRect()});
+        std::size_t look = 0;
+        // Only a plain copy is sure to come out the same whatever clips it:
+        // the raster engine scales pictures by other means under other clips.
+        if (blit && !opaque.isEmpty())
+            look = Hasher(geometry.value()).integer(m_transformKey).integer(m_lookKey).value();
+        calls.push_back({key.value(), device.toAlignedRect(), opaque, look});
     }
 
     QPaintDevice *m_device = nullptr;
@@ -318,6 +379,10 @@ private:
     std::size_t m_transformKey = 0;
     std::size_t m_styleKey = 0;
     QPen m_pen;
+    QBrush m_brush;
+    std::size_t m_lookKey = 0;
+    bool m_coversBelow = true;
+    bool m_clipExact = false;
     bool m_hasClip = false;
     bool m_clipOn = false;
     QRectF m_clipRect;
@@ -420,15 +485,49 @@ QRegion damageBetween(const std::vector<DrawCall> &before, const std::vector<Dra
         }
     }
     QRegion damage;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!keptB[i])
-            damage += before[head + i].bounds;
+    // A call that changed counts only where no later call of its painting
+    // covers it opaquely: there it never showed, before or after.
+    auto addChanged = [&damage](const std::vector<DrawCall> &calls, std::size_t from,
+                                const std::vector<char> &kept) {
+        QRegion covered;
+        for (std::size_t k = calls.size(); k-- > from;) {
+            const DrawCall &call = calls[k];
+            const std::size_t at = k - from;
+            if (at < kept.size() && !kept[at])
+                damage += covered.isEmpty() ? QRegion(call.bounds) : QRegion(call.bounds) - covered;
+            if (!call.opaque.isEmpty())
+                covered += call.opaque;
+        }
+    };
+    addChanged(before, head, keptB);
+    addChanged(after, head, keptA);
+    if (damage.isEmpty())
+        return damage;
+    // Where the last call of both paintings is an opaque piece of one
+    // picture in one place, the pixel is that picture's, before and after.
+    auto lastPieces = [](const std::vector<DrawCall> &calls) {
+        std::unordered_map<std::size_t, QRegion> pieces;
+        QRegion later;
+        for (std::size_t k = calls.size(); k-- > 0;) {
+            const DrawCall &call = calls[k];
+            if (call.look != 0) {
+                QRegion shown
+                    = later.isEmpty() ? QRegion(call.opaque) : QRegion(call.opaque) - later;
+                if (!shown.isEmpty())
+                    pieces[call.look] += shown;
+            }
+            later += call.bounds;
+        }
+        return pieces;
+    };
+    const auto shownBefore = lastPieces(before);
+    const auto shownAfter = lastPieces(after);
+    QRegion same;
+    for (const auto &[look, shown] : shownAfter) {
+        if (const auto it = shownBefore.find(look); it != shownBefore.end())
+            same += shown & it->second;
     }
-    for (std::size_t j = 0; j < m; ++j) {
-        if (!keptA[j])
-            damage += after[head + j].bounds;
-    }
-    return damage;
+    return same.isEmpty() ? damage : damage - same;
 }
 
 } // namespace movie

@@ -12,11 +12,17 @@
 namespace movie {
 
 // One drawing call of a painting: a key that differs whenever the call would
-// put different pixels down, and the device pixels it may touch.
+// put different pixels down, the device pixels it may touch, and those it
+// sets to opaque colours whatever lay below (empty when that is not sure).
 struct DrawCall
 {
     std::size_t key;
     QRect bounds;
+    QRect opaque = {};
+    // For an opaque picture: a key for the picture and its placement alone,
+    // whatever clips it, so that a piece of it is known to show the same
+    // pixels as the whole; zero for anything else.
+    std::size_t look = 0;
     bool operator==(const DrawCall &other) const { return key == other.key; }
 };
 
@@ -46,9 +52,12 @@ private:
 };
 
 // The pixels where two recorded paintings may differ: the bounds of every
-// call of either that is not part of their longest common run of calls. A
-// pixel outside them is covered by the same calls in the same order in
-// both, so it comes out the same.
+// call of either that is not part of their longest common run of calls,
+// less what later calls of the same painting cover opaquely. A pixel outside
+// them is covered by the same calls in the same order in both, from the
+// last one that covers it opaquely on, so it comes out the same. Nor does a
+// pixel count whose last call in both is an opaque piece of the same
+// picture in the same place.
 QRegion damageBetween(const std::vector<DrawCall> &before, const std::vector<DrawCall> &after);
 
 } // namespace movie

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The frame animation movie: its pictures and its stop, play and go-to-frame actions.
 #include "frameanimation.h"
 
 #include "imageclip.h"
@@ -57,7 +59,7 @@ std::unique_ptr<FrameAnimation> FrameAnimation::create(std::shared_ptr<MovieFile
     std::unique_ptr<FrameAnimation> clip(new FrameAnimation(std::move(file), rect));
     clip->setTotalFrames(int(frames.size()));
     int number = 1;
-    for (const QJsonValue &v : frames) {
+    for (const QJsonValue v : frames) {
         const QJsonObject frame = v.toObject();
         clip->m_images.push_back(frame.value(QLatin1String("image")).toString());
         if (auto action = actionFor(clip.get(), frame.value(QLatin1String("action")).toString()))

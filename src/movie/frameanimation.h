@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A movie that is a sequence of pictures with simple frame actions, such as the presenter.
 #pragma once
 
 #include "clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The decoded-image cache: its budget, the PNG check before decoding and the assets that failed.
 #include "imagecache.h"
 #include "pngscaler.h"
 

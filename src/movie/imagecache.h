@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Decoded images kept by asset and size, the least recently used dropped once the budget is spent.
 #pragma once
 
 #include <QHash>

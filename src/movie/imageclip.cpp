@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The image clip: the device pixel size it needs and drawing it pixel for pixel.
 #include "imageclip.h"
 
 #include <QPaintDevice>

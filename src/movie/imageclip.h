@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A clip that shows one image of its movie, decoded at the size it is drawn on the device.
 #pragma once
 
 #include "clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The player's key codes, as the movie's key listeners see them.
 #pragma once
 
 #include <Qt>

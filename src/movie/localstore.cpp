@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The local store: reading, flushing, unreadable files set aside, killed writers' leftovers.
 #include "localstore.h"
 
 #include "jsonwriter.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A local store of the player: named data per user, flushed atomically, never written over unread.
 #pragma once
 
 #include <QJsonObject>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Defines the movie engine's logging category, "ebook.movie".
 #include "logging.h"
 
 namespace movie {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie engine's logging category.
 #pragma once
 
 #include <QLoggingCategory>

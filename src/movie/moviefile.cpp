@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie file: the resource container checked before Qt maps it, the manifest and asset paths.
 #include "moviefile.h"
 
 #include "imagecache.h"

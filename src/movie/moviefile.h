@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A movie file: a mapped Qt binary resource holding a movie.json manifest and its assets.
 #pragma once
 
 #include <QByteArray>

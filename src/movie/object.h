@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Anything a variable path can walk through, and a plain bag of variables.
 #pragma once
 
 #include "value.h"

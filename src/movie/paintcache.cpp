@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The paint cache: redraws its art only when the device scale changes.
 #include "paintcache.h"
 
 #include "imageclip.h"

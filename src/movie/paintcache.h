@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Art that does not change between frames, drawn once at its device size.
 #pragma once
 
 #include <QImage>

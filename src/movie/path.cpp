@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Parses the player's variable and target paths.
 #include "path.h"
 
 namespace movie {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A parsed variable or target path in the player's slash, dot and level notations.
 #pragma once
 
 #include <QString>

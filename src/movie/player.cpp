@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie player: levels, frames and intervals, input, painting and the calls the shell makes.
 #include "player.h"
 
 #include "frameanimation.h"
@@ -84,7 +86,7 @@ Player::~Player()
 
 void Player::registerRuntime(const QString &kind, Runtime runtime)
 {
-    runtimes().insert(kind, std::move(runtime));
+    runtimes()[kind] = std::move(runtime);
 }
 
 bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
@@ -429,6 +431,7 @@ Clip *findButton(Clip *clip, const QPointF &stagePos)
     if (!clip->isVisible())
         return nullptr;
     const auto children = clip->children();
+    // Topmost first. NOLINTNEXTLINE(modernize-loop-convert): clang 14 cannot read views::reverse
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (Clip *hit = findButton(*it, stagePos))
             return hit;
@@ -446,6 +449,7 @@ Clip *findButton(Clip *clip, const QPointF &stagePos)
 
 Clip *Player::buttonAt(const QPointF &stagePos) const
 {
+    // Highest level first. NOLINTNEXTLINE(modernize-loop-convert): as in findButton
     for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
         if (Clip *hit = findButton(it->second.root.get(), stagePos))
             return hit;
@@ -673,7 +677,9 @@ void Player::paintStage(QPainter &painter, const QSizeF &viewport, const PaintCo
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(showAllTransform(viewport), true);
-    painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize));
+    // Within whatever the caller clips to (what changed, when only that is
+    // painted).
+    painter.setClipRect(QRectF(QPointF(0, 0), m_stageSize), Qt::IntersectClip);
     for (const auto &[number, lvl] : m_levels)
         lvl.root->paint(painter, context);
     painter.restore();

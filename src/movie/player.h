@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie player without a window: levels, clock, display list, input, painting, sounds, stores.
 #pragma once
 
 #include "clip.h"

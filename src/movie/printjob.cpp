@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print job on a paged device: starting, one painted sheet after another, sending.
 #include "printjob.h"
 
 #include "logging.h"

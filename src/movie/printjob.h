@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The player's print job, and one on any paged device: a printer or a PDF file.
 #pragma once
 
 #include <QPainter>

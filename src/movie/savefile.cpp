@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Writes a file atomically with every write checked and synced; moves an unreadable one aside.
 #include "savefile.h"
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Atomic, checked file replacement, and setting an unreadable file aside.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie's sounds: the WAV decoder and the effect output playing a few sounds at once.
 #include "sound.h"
 
 #include "logging.h"

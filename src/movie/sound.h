@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie's sounds: WAV decoding, the output they go to and the default audio output.
 #pragma once
 
 #include <QByteArray>

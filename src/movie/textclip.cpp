@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The text field: its bound variable, the book's fonts, focus, typed keys and painting.
 #include "textclip.h"
 
 #include "keycodes.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A text field of the movie: one text in a box, and input fields that edit it.
 #pragma once
 
 #include "clip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie value's conversions: numbers written and read as the player does, loose equality.
 #include "value.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A movie value (undefined, boolean, number or text) and every conversion between them.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Parses and loads the player's XML documents, white space between elements kept.
 #include "xmldocument.h"
 
 #include <QFile>
@@ -6,11 +8,11 @@
 
 namespace movie {
 
-std::optional<QString> XmlDocument::Node::attribute(const QString &name) const
+std::optional<QString> XmlDocument::Node::attribute(const QString &wanted) const
 {
-    for (const auto &[key, value] : attributes) {
-        if (key == name)
-            return value;
+    for (const auto &[key, text] : attributes) {
+        if (key == wanted)
+            return text;
     }
     return std::nullopt;
 }

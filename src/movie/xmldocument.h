@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The player's XML object: a tree of element and text nodes, read by position.
 #pragma once
 
 #include <QByteArray>

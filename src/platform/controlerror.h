@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The one error a control call raises when it cannot do what it was asked.
 #pragma once
 
 #include <QString>

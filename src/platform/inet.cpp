@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The internet transfer control: proxies, redirects, time-outs, spooling and the state changes.
 #include "inet.h"
 
 #include "controlerror.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The internet transfer control: one HTTP request at a time, a GET's body spooled to a file.
 #pragma once
 
 #include <QByteArray>

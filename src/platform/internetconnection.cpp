@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The network connection test, through Qt's reachability backend where one loads.
 #include "internetconnection.h"
 
 #include <QNetworkInformation>

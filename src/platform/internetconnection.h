@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Whether a network connection exists, as far as the system can tell.
 #pragma once
 
 namespace platform {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The message box on QMessageBox: its buttons, icons, default and the answer given.
 #include "messagebox.h"
 
 #include "bookconfig.h"

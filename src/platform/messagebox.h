@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The classic modal message box: text, buttons, icon, default button and title.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The registry every caller goes through: a test's stand-in, a hive at a path, or the system's.
 #include "registry.h"
 
 #include "registryhive.h"

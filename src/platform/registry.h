@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The few registry operations the book needs, shaped like advapi32's ANSI calls.
 #pragma once
 
 #include <QByteArray>

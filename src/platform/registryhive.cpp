@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The registry hive file: parsing, the lock, atomic writes, first-start seeds and unreadable files.
 #include "registryhive.h"
 
 #include <QCoreApplication>
@@ -83,7 +85,7 @@ QString foldName(const QByteArray &name)
     QString raw;
     raw.reserve(name.size());
     for (const char c : name)
-        raw += QChar(c >= 'A' && c <= 'Z' ? uchar(c - 'A' + 'a') : uchar(c));
+        raw += QLatin1Char(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
     return raw;
 }
 
@@ -581,7 +583,7 @@ QString RegistryHive::path() const
 
 QString RegistryHive::filePath()
 {
-    const QString file = path();
+    QString file = path();
     if (!m_tidied.contains(file)) {
         m_tidied.insert(file);
         removeLeftovers(file);
@@ -670,7 +672,7 @@ RegResult RegistryHive::setValue(RegKey key, const QByteArray &valueName, RegTyp
         return RegResult::AccessDenied;
     const HiveValue stored {valueName, foldName(valueName), quint32(type),
                             QByteArray(data, qsizetype(size))};
-    const OpenKey target = *open;
+    const OpenKey &target = *open;
     // A key that vanished from the file since it was opened (a broken file kept aside, a hand
     // edit) comes back with the value rather than losing it.
     return changeHive(

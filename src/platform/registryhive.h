@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The registry kept in one text file per user, written whole and atomically under a lock.
 #pragma once
 
 #include "registry.h"

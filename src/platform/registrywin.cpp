@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The registry on Windows, through advapi32's ANSI calls.
 #include "registry.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Shows a fatal error to the reader and ends the program.
 #include "fatalerror.h"
 
 #include "platform/messagebox.h"

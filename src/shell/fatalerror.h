@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The one top-level handler for a failure nothing traps: a message box, then the program ends.
 #pragma once
 
 #include <QString>

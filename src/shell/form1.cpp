@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window: layout and full screen, menus, the movie's and toolbar's commands, downloads.
 #include "form1.h"
 
 #include "annotations/annotationcommands.h"
@@ -36,6 +38,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <exception>
 
@@ -106,6 +109,8 @@ Form1::Form1(QWidget *parent)
     m_dispatcher = new bridge::MovieCommandDispatcher(*this, this);
     connect(ShockwaveFlash1, &bridge::ShockwaveFlash::FSCommand, m_dispatcher,
             &bridge::MovieCommandDispatcher::FSCommand);
+    connect(ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, this,
+            [this] { m_stagePainted = true; });
     m_toolbarCommands = new toolbar::ToolbarCommands(*this, this);
     connect(asxToolbar1, &toolbar::AsxToolbar::ButtonClick, m_toolbarCommands,
             &toolbar::ToolbarCommands::ButtonClick);
@@ -365,6 +370,19 @@ void Form1::writeMovieFile(const QString &path)
     file.close();
 }
 
+void Form1::prepareMovieFile()
+{
+    if (m_movieFile.valid())
+        return;
+    m_moviePath = temporaryMoviePath();
+    try {
+        m_movieFile = std::async(std::launch::async,
+                                 [this, path = m_moviePath] { writeMovieFile(path); });
+    } catch (const std::system_error &) {
+        // No thread to be had: load() writes it.
+    }
+}
+
 void Form1::load()
 {
     // What the other windows read of this one starts from the same state at every start.
@@ -379,8 +397,14 @@ void Form1::load()
         m_hook->hookMovieWindow();
 
     // The player reads the book from a file, written afresh so no older copy is played.
-    const QString moviePath = temporaryMoviePath();
-    writeMovieFile(moviePath);
+    QString moviePath;
+    if (m_movieFile.valid()) {
+        m_movieFile.get(); // what failed there fails here
+        moviePath = m_moviePath;
+    } else {
+        moviePath = temporaryMoviePath();
+        writeMovieFile(moviePath);
+    }
 
     // Loading starts the book; its first frame asks for the settings.
     ShockwaveFlash1->setMovie(moviePath);
@@ -641,6 +665,17 @@ void Form1::showGuide()
     if (m_guide && m_guide->isVisible())
         throw platform::ControlError(
             QStringLiteral("The guide window is already shown and cannot be shown modally."));
+    // The guide a new reader gets at start opens over the book's window: the stage goes on
+    // screen first, so the window is not left blank while the guide's pages are laid out.
+    if (!m_stagePainted && ShockwaveFlash1->isVisible()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1000 && !(windowHandle() && windowHandle()->isExposed()))
+            // The movie is still starting: no key or click may reach it before the guide's
+            // modality holds them off.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        ShockwaveFlash1->repaint();
+    }
     QPointer<help::leftForm> guide = new help::leftForm(&saveShowHelp, this);
     setGuideWindow(guide);
     guide->exec();

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window: the book full-window with the toolbar over it, host of its commands.
 #pragma once
 
 #include "audio/downloadhost.h"
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -62,6 +65,9 @@ public:
 
     // The start-up steps; a failing step throws, and the caller reports it.
     void load();
+    // Starts writing the movie file on a worker thread, to be ready when load() needs it;
+    // without this load() writes it itself.
+    void prepareMovieFile();
 
     // Where the movie is written: TEMP with the book identifier appended.
     static QString temporaryMoviePath();
@@ -199,6 +205,11 @@ private:
     std::unique_ptr<annotations::AnnotationCommands> m_annotations;
     audio::SoundDownload *m_sound = nullptr;
     bool m_inResizeRule = false;
+    // The movie file being written ahead of load(), and where.
+    std::future<void> m_movieFile;
+    QString m_moviePath;
+    // Whether the stage has been on screen yet.
+    bool m_stagePainted = false;
     // The state in which the movie asked the player to fill the window.
     std::optional<Qt::WindowState> m_playerFill;
     // F11: the state to come back to, and the time since a change of it was asked for (invalid

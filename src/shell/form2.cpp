@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The about box: its logo, credits and the maker's addresses, placed in twips.
 #include "form2.h"
 
 #include "bookconfig.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The about box: the maker's logo and credits.
 #pragma once
 
 #include <QDialog>

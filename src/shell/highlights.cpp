@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The marker-line menu item, and each line the movie reports written to the book's file.
 #include "highlights.h"
 
 #include "bridge/moviecommandhost.h"

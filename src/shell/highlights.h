@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Highlights that last: the marker-line menu item and the lines kept in the book's file.
 #pragma once
 
 #include "markerlinefile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Renders the about box's SVG logo at the screen's pixel density.
 #include "logoview.h"
 
 #include <QPainter>

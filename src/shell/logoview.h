@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Draws an SVG picture stretched to the widget, sharp at any pixel density.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The marker-line file: reading it, adding and removing lines, writing it atomically.
 #include "markerlinefile.h"
 
 #include "movie/savefile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book's marker-line file, in the movie's own XML shape.
 #pragma once
 
 #include <QByteArray>

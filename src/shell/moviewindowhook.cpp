@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Finds the player's window among the main window's descendants and catches its right button.
 #include "moviewindowhook.h"
 
 #include "bridge/shockwaveflash.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Gives the book a right-click menu of its own in place of the player's.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print menu item: the book's print labels run with a printer, a preview, what failed.
 #include "printcommand.h"
 
 #include "bookconfig.h"
@@ -18,7 +20,6 @@ PrintCommand::PrintCommand(bridge::ShockwaveFlash &movie, QWidget *window)
     : QObject(window)
     , m_movie(movie)
     , m_window(window)
-    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     m_action = new QAction(QStringLiteral("列印…"), this);
     m_action->setObjectName(QStringLiteral("print"));
@@ -35,11 +36,6 @@ PrintCommand::PrintCommand(bridge::ShockwaveFlash &movie, QWidget *window)
         }
     });
 
-    // A spread lies best on paper turned sideways.
-    m_printer->setPageOrientation(QPageLayout::Landscape);
-    m_printer->setDocName(QString::fromUtf8(bookconfig::bookTitle));
-    m_printer->setCreator(QString::fromUtf8(bookconfig::bookTitle));
-
     askPrinter = [](QPrinter &printer, QWidget *owner) {
         QPrintDialog dialog(&printer, owner);
         dialog.setWindowTitle(QStringLiteral("列印"));
@@ -49,6 +45,18 @@ PrintCommand::PrintCommand(bridge::ShockwaveFlash &movie, QWidget *window)
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
         return dialog.exec() == QDialog::Accepted;
     };
+}
+
+QPrinter &PrintCommand::printer() const
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // A spread lies best on paper turned sideways.
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+        m_printer->setDocName(QString::fromUtf8(bookconfig::bookTitle));
+        m_printer->setCreator(QString::fromUtf8(bookconfig::bookTitle));
+    }
+    return *m_printer;
 }
 
 // The movie has a printer only while a label prints (runLabel takes it back),
@@ -79,7 +87,7 @@ void PrintCommand::printChoice(const PrintDialog::Choice &choice)
 {
     const QStringList errors = runLabel(choice, [this] {
         return std::make_unique<movie::PagedPrintJob>(
-            *m_printer, [this] { return askPrinter && askPrinter(*m_printer, m_window); });
+            printer(), [this] { return askPrinter && askPrinter(printer(), m_window); });
     });
     if (!errors.isEmpty())
         platform::msgBox(m_window,
@@ -89,7 +97,7 @@ void PrintCommand::printChoice(const PrintDialog::Choice &choice)
 
 void PrintCommand::preview(const PrintDialog::Choice &choice, QWidget *owner)
 {
-    QPrintPreviewDialog dialog(m_printer.get(), owner);
+    QPrintPreviewDialog dialog(&printer(), owner);
     dialog.setObjectName(QStringLiteral("printPreview"));
     dialog.setWindowTitle(QStringLiteral("預覽列印"));
     // The preview asks for its sheets again whenever its page setup

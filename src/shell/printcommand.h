@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print menu item (列印…): what to print, the system print dialog and a preview.
 #pragma once
 
 #include "movie/printjob.h"
@@ -28,7 +30,8 @@ public:
     ~PrintCommand() override;
 
     QAction *action() const { return m_action; }
-    QPrinter &printer() const { return *m_printer; }
+    // Made on first use: a printer asks the print system for its printers.
+    QPrinter &printer() const;
 
     // The menu item: the dialog, then printing what it asked for.
     void print();
@@ -48,7 +51,7 @@ private:
     bridge::ShockwaveFlash &m_movie;
     QWidget *m_window;
     QAction *m_action;
-    std::unique_ptr<QPrinter> m_printer;
+    mutable std::unique_ptr<QPrinter> m_printer;
     PrintDialog::Choice m_last;
 };
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print dialog's controls and the choice they make.
 #include "printdialog.h"
 
 #include <QCheckBox>

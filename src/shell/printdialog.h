@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print dialog: the open spread, a list of pages or a chapter, and the cover sheet.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The command-line print: its options, a silent player and the book's print labels into a PDF.
 #include "printtofile.h"
 
 #include "bookconfig.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Printing the book to a PDF file from the command line, with no window.
 #pragma once
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The reading-place file: read, checked, set aside when unreadable, written atomically.
 #include "readingplacefile.h"
 
 #include "bookconfig.h"

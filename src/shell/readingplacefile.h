@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The place the reader left the book at, kept in a small JSON file beside the stores.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book's settings: REG_SZ values read and written in the code page, and the first start.
 #include "settings.h"
 
 #include "bookconfig.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book's settings as string values of its registry key.
 #pragma once
 
 #include "platform/registry.h"

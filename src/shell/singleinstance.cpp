@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The single-copy lock and socket in the runtime folder, and waking the running copy.
 #include "singleinstance.h"
 
 #include <QDeadlineTimer>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One running copy of a book per user: a later start hands over to the first.
 #pragma once
 
 #include <QLockFile>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Loads Qt's Traditional Chinese translations.
 #include "translations.h"
 
 #include <QCoreApplication>

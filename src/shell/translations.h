@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Qt's own texts in Traditional Chinese, whatever the system's language.
 #pragma once
 
 namespace shell {

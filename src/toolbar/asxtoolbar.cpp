@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The toolbar: its buttons as the book starts, their layout and the control's calls.
 #include "toolbar/asxtoolbar.h"
 
 #include "platform/controlerror.h"

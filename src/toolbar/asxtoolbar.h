@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The main window's toolbar: sixteen picture buttons known by index and key.
 #pragma once
 
 #include "toolbar/toolbarbutton.h"

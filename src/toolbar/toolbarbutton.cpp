@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The toolbar button: its icon, greyed when disabled, its frames and painting.
 #include "toolbar/toolbarbutton.h"
 
 #include <QHelpEvent>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One picture button of the toolbar, with the control's two-step enabled state.
 #pragma once
 
 #include <QAbstractButton>

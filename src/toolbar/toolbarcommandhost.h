@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// What the toolbar commands need of the main window, and its popup menus.
 #pragma once
 
 namespace bridge {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The toolbar's button clicks and the single-page menu commands, each call guarded.
 #include "toolbar/toolbarcommands.h"
 
 #include "bridge/shockwaveflash.h"

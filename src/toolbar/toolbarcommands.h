@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Turns a toolbar click into a label of the book movie, a popup menu or a window.
 #pragma once
 
 #include <QObject>

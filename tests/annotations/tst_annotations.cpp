@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bookmark and note dialogs and managers, driven against the book movie.
 #include "annotations/addbookmark.h"
 #include "annotations/addnote.h"
 #include "annotations/annotationcommands.h"
@@ -633,14 +635,14 @@ void TestAnnotations::aSecondOnOnePageIsToldAndKeepsTheText()
     runWithModal([&] { note ? m_commands->leftNote() : m_commands->leftBookmark(); },
                  [&](QWidget *w) {
                      testing::answerBox(&seen, QMessageBox::Ok);
-                     if (auto *dialog = qobject_cast<annotations::AddNote *>(w)) {
-                         dialog->Text2->setPlainText(QStringLiteral("second"));
-                         dialog->Command1->click();
-                         kept = dialog->Text2->toPlainText();
-                     } else if (auto *dialog = qobject_cast<annotations::AddBookmark *>(w)) {
-                         dialog->Text2->setText(QStringLiteral("second"));
-                         dialog->Command1->click();
-                         kept = dialog->Text2->text();
+                     if (auto *noteDialog = qobject_cast<annotations::AddNote *>(w)) {
+                         noteDialog->Text2->setPlainText(QStringLiteral("second"));
+                         noteDialog->Command1->click();
+                         kept = noteDialog->Text2->toPlainText();
+                     } else if (auto *markDialog = qobject_cast<annotations::AddBookmark *>(w)) {
+                         markDialog->Text2->setText(QStringLiteral("second"));
+                         markDialog->Command1->click();
+                         kept = markDialog->Text2->text();
                      }
                      stillOpen = w->isVisible();
                      w->close();

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Opens the book under Xvfb with openbox and checks what a reader sees:
 # the guide on a first start, the movie written to TEMP (over a stale longer file), a maximised window
 # titled with the book's name showing its cover, the toolbar after the cover

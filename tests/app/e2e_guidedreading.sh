@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # e2e_guidedreading.sh APP BUILD_DIR MODE
 # The guided reading as a reader meets it, under Xvfb with openbox: the
 # sound movies served by scripts/serve-review.sh, the book started with

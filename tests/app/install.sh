@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the book into a temporary prefix and reads it from there under Xvfb with openbox,
 # as a new reader would: the installed files, the guide on the first start until its box is
 # ticked, Help on F1

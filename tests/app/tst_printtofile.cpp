@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The executable printing to a PDF file from the command line: usage errors, sheets, failures.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A small HTTP server for the download tests, answering each request as told, faults included.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A chapter's sound asked for through the main window: played from disk, or fetched first.
 #include "audio/sounddownload.h"
 #include "bookconfig.h"
 #include "bridge/moviecommanddispatcher.h"

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
+// The guided-reading player: its window, the sound movie's timeline, the presenter and closing.
 #include "audio/narrationoutput.h"
 #include "audio/player.h"
 #include "audio/soundmovie.h"
 #include "audio/wavdata.h"
 #include "bridge/shockwaveflash.h"
+#include "common/probemovie.h"
 #include "movie/player.h"
 #include "platform/controlerror.h"
 #include "platform/registry.h"
@@ -16,23 +19,6 @@ namespace {
 
 // What the book and the narration output were asked for, in order.
 QStringList eventLog;
-
-// Stands in for the book: logs each presenter label the shell calls.
-class ProbeBook : public movie::Clip
-{
-public:
-    ProbeBook()
-        : Clip({}, 41)
-    {
-        int frame = 5;
-        for (const char *l : {"playAnimation", "stopAnimation", "stopMan", "startPlay"}) {
-            const QString label = QLatin1String(l);
-            setFrameLabel(label, frame);
-            setFrameAction(frame, [label] { eventLog << QStringLiteral("label ") + label; });
-            ++frame;
-        }
-    }
-};
 
 // Records what the sound movie asks of its output instead of playing it.
 class RecordingOutput : public audio::NarrationOutput
@@ -169,10 +155,17 @@ void TestGuidedReading::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    movie::Player::registerRuntime(QStringLiteral("probe"),
-                                   [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
-                                       return std::make_unique<ProbeBook>();
-                                   });
+    // The probe stands in for the book: it logs each presenter label the shell calls.
+    probe::registerProbe([](movie::Player &) {
+        probe::Hooks hooks;
+        hooks.label = [](const QString &label) {
+            eventLog << QStringLiteral("label ") + label;
+        };
+        return std::make_unique<probe::ProbeRoot>(
+            std::move(hooks),
+            QStringList {QStringLiteral("playAnimation"), QStringLiteral("stopAnimation"),
+                         QStringLiteral("stopMan"), QStringLiteral("startPlay")});
+    });
     audio::SoundMovie::registerRuntime();
 }
 

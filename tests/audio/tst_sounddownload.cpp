@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sound download against a local server: fetching, bad servers, redirects, proxies, cancelling.
 #include "audio/download.h"
 #include "audio/downloadhost.h"
 #include "audio/progressbar.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book movie in a player of its own for tests, driven as the shell drives it, with no sound.
 #pragma once
 
 #include "book/allbook.h"

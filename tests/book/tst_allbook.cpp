@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The double-page book: covers, turns by distance, the page box, tabs, note buttons, painting.
 #include "booktest.h"
 
 #include "book/notebutton.h"

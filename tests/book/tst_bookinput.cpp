@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The reader's keys, wheel, slider and pulled corners, during turns and between them.
 #include "booktest.h"
 
 #include "book/geometry.h"

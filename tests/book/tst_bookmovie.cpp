@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book movie's root: start-up commands, labels, the bookmark and note lists and their stores.
 #include "booktest.h"
 
 #include "book/allbook.h"

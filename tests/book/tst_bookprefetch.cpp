@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The pages the reader is likely to see next are decoded after the first paint.
 #include "book/allbook.h"
 #include "booktest.h"
 #include "movie/imagecache.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print labels: pages, chapters and the open spread on sheets, and the book put back after.
 #include "booktest.h"
 
 #include "book/pagebox.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Marker lines: strokes, the pen and eraser, the saved file read by position and reloads.
 #include "booktest.h"
 
 #include "book/markerline.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page-turn painter: easing, flat ends, the halfway leaf, extra leaves and the hard cover.
 #include "book/pagecurl.h"
 #include "movie/imageclip.h"
 
@@ -439,7 +441,7 @@ void TestPageCurl::extraLeavesShowTheirEdges()
         for (const QRectF &page : {leftPage, rightPage}) {
             for (double y = page.top(); y < page.bottom(); y += 1 / scale) {
                 for (double x = page.left(); x < page.right(); x += 1 / scale)
-                    count += Canvas::classify(canvas.at(QPointF(x, y)), softPalette) == 'p';
+                    count += Canvas::classify(canvas.at(QPointF(x, y)), softPalette) == u'p';
             }
         }
         return count;

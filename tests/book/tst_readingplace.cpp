@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The reading place: resumed once after the cover opens, and followed as the reader reads.
 #include "booktest.h"
 
 #include "book/readingplace.h"

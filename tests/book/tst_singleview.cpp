@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The single-page view: paging, zoom, held scroll buttons, tabs, note button and contents links.
 #include "booktest.h"
 
 #include "book/pagebox.h"

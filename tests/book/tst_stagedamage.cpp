@@ -2,8 +2,10 @@
 // Painting only what changed leaves the book's picture exactly as a whole repaint would.
 #include "booktest.h"
 
+#include "movie/damage.h"
 #include "movie/keycodes.h"
 
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -64,6 +66,8 @@ private slots:
     void damageMatchesAWholeRepaint();
     void aStillSpreadPaintsNothing();
     void aTurnsFirstFrameDiffersFromTheStillSpread();
+    void coveredAndRepeatedPicturesAreNoDamage_data();
+    void coveredAndRepeatedPicturesAreNoDamage();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -207,6 +211,147 @@ void TestStageDamage::aTurnsFirstFrameDiffersFromTheStillSpread()
     const QRegion changed = screen.update();
     QVERIFY(!changed.isEmpty());
     QVERIFY(screen.frame != still);
+}
+
+using Painting = std::function<void(QPainter &)>;
+Q_DECLARE_METATYPE(Painting)
+
+void TestStageDamage::coveredAndRepeatedPicturesAreNoDamage_data()
+{
+    QTest::addColumn<Painting>("before");
+    QTest::addColumn<Painting>("after");
+    QTest::addColumn<bool>("nothing");
+
+    static const QImage solid = [] {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 160));
+        QPainter(&image).fillRect(20, 20, 40, 30, Qt::yellow);
+        return image;
+    }();
+    static const QImage seeThrough = [] {
+        QImage image(120, 90, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 90, 160, 128));
+        return image;
+    }();
+    const QPoint at(30, 20);
+    auto under = [at](QColor colour) {
+        return Painting([at, colour](QPainter &p) {
+            p.fillRect(QRect(at + QPoint(10, 10), QSize(50, 40)), colour);
+        });
+    };
+    auto over = [at](const QImage &image, const Painting &style = {}) {
+        return Painting([at, image, style](QPainter &p) {
+            p.save();
+            if (style)
+                style(p);
+            p.drawImage(at, image);
+            p.restore();
+        });
+    };
+    auto then = [](Painting a, Painting b) {
+        return Painting([a, b](QPainter &p) {
+            a(p);
+            b(p);
+        });
+    };
+    // The picture put down again in two halves, each under its own clip.
+    const Painting halves = [at](QPainter &p) {
+        for (const QRect &half :
+             {QRect(at, QSize(60, 90)), QRect(at + QPoint(60, 0), QSize(60, 90))}) {
+            p.save();
+            p.setClipRect(half);
+            p.drawImage(at, solid);
+            p.restore();
+        }
+    };
+
+    QTest::newRow("under an opaque picture")
+        << then(under(Qt::red), over(solid)) << then(under(Qt::green), over(solid)) << true;
+    QTest::newRow("under a scaled opaque picture") << Painting([=](QPainter &p) {
+        p.scale(1.5, 1.5);
+        then(under(Qt::red), over(solid))(p);
+    }) << Painting([=](QPainter &p) {
+        p.scale(1.5, 1.5);
+        then(under(Qt::green), over(solid))(p);
+    }) << true;
+    QTest::newRow("under a picture that lets it through")
+        << then(under(Qt::red), over(seeThrough)) << then(under(Qt::green), over(seeThrough))
+        << false;
+    QTest::newRow("under a picture drawn half see-through")
+        << then(under(Qt::red), over(solid, [](QPainter &p) { p.setOpacity(0.5); }))
+        << then(under(Qt::green), over(solid, [](QPainter &p) { p.setOpacity(0.5); })) << false;
+    QTest::newRow("under a picture clipped to a round shape") << then(
+        under(Qt::red), over(solid, [](QPainter &p) {
+            QPainterPath oval;
+            oval.addEllipse(QRectF(30, 20, 120, 90));
+            p.setClipPath(oval);
+        })) << then(under(Qt::green), over(solid, [](QPainter &p) {
+                        QPainterPath oval;
+                        oval.addEllipse(QRectF(30, 20, 120, 90));
+                        p.setClipPath(oval);
+                    })) << false;
+    QTest::newRow("under a picture blended as a product") << then(
+        under(Qt::red), over(solid, [](QPainter &p) {
+            p.setCompositionMode(QPainter::CompositionMode_Multiply);
+        })) << then(under(Qt::green), over(solid, [](QPainter &p) {
+                        p.setCompositionMode(QPainter::CompositionMode_Multiply);
+                    })) << false;
+    QTest::newRow("a picture put down in pieces") << over(solid) << halves << true;
+    // Scaled, a picture is sampled by other means under other clips.
+    QTest::newRow("a scaled picture put down in pieces") << Painting([=](QPainter &p) {
+        p.scale(1.5, 1.5);
+        over(solid)(p);
+    }) << Painting([=](QPainter &p) {
+        p.scale(1.5, 1.5);
+        halves(p);
+    }) << false;
+    QTest::newRow("a picture in pieces, shaded after")
+        << over(solid)
+        << then(halves, [](QPainter &p) { p.fillRect(40, 40, 30, 30, QColor(0, 0, 0, 90)); })
+        << false;
+    QTest::newRow("a picture in pieces, one moved") << over(solid) << Painting([at](QPainter &p) {
+        p.save();
+        p.setClipRect(QRect(at, QSize(60, 90)));
+        p.drawImage(at + QPoint(1, 0), solid);
+        p.restore();
+        p.setClipRect(QRect(at + QPoint(60, 0), QSize(60, 90)));
+        p.drawImage(at, solid);
+    }) << false;
+}
+
+void TestStageDamage::coveredAndRepeatedPicturesAreNoDamage()
+{
+    QFETCH(Painting, before);
+    QFETCH(Painting, after);
+    QFETCH(bool, nothing);
+
+    auto record = [](const QImage &like, const Painting &paint) {
+        movie::DrawingRecorder recorder(like);
+        {
+            QPainter painter(&recorder);
+            paint(painter);
+        }
+        return recorder.takeCalls();
+    };
+    auto draw = [](const Painting &paint) {
+        QImage image(240, 180, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        paint(painter);
+        return image;
+    };
+    const QImage a = draw(before), b = draw(after);
+    const QRegion damage = movie::damageBetween(record(a, before), record(b, after));
+    // Whatever else, every pixel that differs lies in the damage.
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                QVERIFY2(damage.contains(QPoint(x, y)),
+                         qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(damage.isEmpty(), nothing);
 }
 
 QTEST_MAIN(TestStageDamage)

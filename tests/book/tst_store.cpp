@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bookmark and note store when its files cannot be written, what each
 // label tells the shell, and stores from elsewhere that hold too much.
 #include "booktest.h"

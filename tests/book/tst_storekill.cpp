@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A writer process is killed at random moments while it changes bookmarks and
 // notes; every time, the stores on disk must read back as lists the writer
 // had fully written: the last one it finished, or the one it was writing.
@@ -214,7 +215,10 @@ void TestStoreKill::killedWritersNeverLeaveATornStore()
 
         int lastStep = -1;
         QString last;
-        for (const QByteArray &line : out.split('\n')) {
+        // A line is only whole once its newline came: the kill may cut the last one short.
+        QList<QByteArray> whole = out.split('\n');
+        whole.removeLast();
+        for (const QByteArray &line : std::as_const(whole)) {
             const QList<QByteArray> words = line.split(' ');
             const qsizetype shown = line.indexOf('\x1f');
             if (words.size() >= 3 && words.at(0) == "done" && shown > 0) {

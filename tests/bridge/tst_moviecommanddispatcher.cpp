@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
+// The movie's commands through the main window: settings, window, toolbar, labels and failures.
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
 #include "common/modal.h"
+#include "common/probemovie.h"
 #include "help/leftform.h"
 #include "movie/player.h"
 #include "platform/registry.h"
@@ -16,27 +19,6 @@ namespace {
 QStringList eventLog;
 // The labels the probe movie has; a test takes some away.
 QStringList probeLabels;
-
-// Stands in for the book: logs each variable the shell sets and each label it calls.
-class ProbeRoot : public movie::Clip
-{
-public:
-    ProbeRoot()
-        : Clip({}, 41)
-    {
-        int frame = 5;
-        for (const QString &label : std::as_const(probeLabels)) {
-            setFrameLabel(label, frame);
-            setFrameAction(frame, [label] { eventLog << QStringLiteral("label ") + label; });
-            ++frame;
-        }
-    }
-    bool set(const QString &name, const movie::Value &value) override
-    {
-        eventLog << QStringLiteral("set %1=%2").arg(name, value.toText());
-        return Clip::set(name, value);
-    }
-};
 
 // The main window with its two ways out observed instead of taken.
 class ObservedForm1 : public shell::Form1
@@ -162,10 +144,18 @@ void TestMovieCommandDispatcher::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
-    movie::Player::registerRuntime(QStringLiteral("probe"),
-                                   [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
-                                       return std::make_unique<ProbeRoot>();
-                                   });
+    // The probe stands in for the book: it logs each variable the shell sets and each label
+    // it calls.
+    probe::registerProbe([](movie::Player &) {
+        probe::Hooks hooks;
+        hooks.label = [](const QString &label) {
+            eventLog << QStringLiteral("label ") + label;
+        };
+        hooks.set = [](const QString &name, const movie::Value &value) {
+            eventLog << QStringLiteral("set %1=%2").arg(name, value.toText());
+        };
+        return std::make_unique<probe::ProbeRoot>(std::move(hooks), probeLabels);
+    });
 }
 
 void TestMovieCommandDispatcher::init()

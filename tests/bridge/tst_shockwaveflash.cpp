@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie player control: design settings, failing calls, sizes in twips, commands and input.
 #include "bridge/shockwaveflash.h"
 #include "movie/keycodes.h"
 #include "platform/controlerror.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Answers the next modal window from inside its own event loop, for tests.
 #pragma once
 
 #include <QApplication>

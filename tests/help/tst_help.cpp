@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The help window and the guide: their layout, the showHelp box, links and the help pages.
 #include "help/helpform.h"
 #include "help/leftform.h"
 #include "help/webbrowser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a local store finds at its place on disk that it cannot read, and what killed writers left
 // beside it.
 #include "movie/jsonwriter.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Movie files: the built movies open, broken containers and out-of-bounds manifests are refused.
 #include "book/bookmovie.h"
 #include "movie/moviefile.h"
 #include "movie/player.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie player: loading, paths, labels, frames, levels, input, painting, images and stores.
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"

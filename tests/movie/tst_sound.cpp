@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The movie's sounds: WAV decoding, playing to the end, and no sink left after release.
 #include "movie/player.h"
 #include "movie/sound.h"
 

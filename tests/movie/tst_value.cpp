@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Movie values and paths: numbers written and read as the player does, loose equality, bad paths.
 #include "movie/path.h"
 #include "movie/value.h"
 
@@ -171,15 +173,20 @@ void TestValue::parsesVariablePaths_data()
     QTest::addColumn<QStringList>("objects");
     QTest::addColumn<QString>("member");
     QTest::newRow("root variable") << "soundOn" << 0 << QStringList {} << "soundOn";
-    QTest::newRow("slash and dot") << "/utility/jump_number.display" << 0
-                                   << QStringList {"utility", "jump_number"} << "display";
-    QTest::newRow("colon") << "/bookmarkList/page:3" << 0 << QStringList {"bookmarkList", "page"}
+    QTest::newRow("slash and dot")
+        << "/utility/jump_number.display" << 0
+        << QStringList {QStringLiteral("utility"), QStringLiteral("jump_number")} << "display";
+    QTest::newRow("colon") << "/bookmarkList/page:3" << 0
+                           << QStringList {QStringLiteral("bookmarkList"), QStringLiteral("page")}
                            << "3";
-    QTest::newRow("colon then dot") << "/EBookNote/notes:3.content" << 0
-                                    << QStringList {"EBookNote", "notes", "3"} << "content";
-    QTest::newRow("root counter") << "/bookmarkList.counter" << 0 << QStringList {"bookmarkList"}
-                                  << "counter";
-    QTest::newRow("level") << "_level20/clip.x" << 20 << QStringList {"clip"} << "x";
+    QTest::newRow("colon then dot")
+        << "/EBookNote/notes:3.content" << 0
+        << QStringList {QStringLiteral("EBookNote"), QStringLiteral("notes"), QStringLiteral("3")}
+        << "content";
+    QTest::newRow("root counter") << "/bookmarkList.counter" << 0
+                                  << QStringList {QStringLiteral("bookmarkList")} << "counter";
+    QTest::newRow("level") << "_level20/clip.x" << 20 << QStringList {QStringLiteral("clip")}
+                           << "x";
     QTest::newRow("_root") << "_root.soundOn" << 0 << QStringList {} << "soundOn";
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stores and the settings hive written on a file system that is full, or has room for only
 // part of the new file: the write must fail, say so, and leave the old file as it was.
 #include "movie/localstore.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The registry hive file: round trips, names, broken files, concurrent writers, locks and seeds.
 #include "platform/registryhive.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts as the book does as far as the single-copy rule goes: the copy that
 // claims the book says "serving" and "raised" for each later start; a later
 // start hands over and ends with 0, or 1 when nobody answered.

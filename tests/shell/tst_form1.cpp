@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
+// The main window: start-up, the movie file in TEMP, sizes, keys, closing and the about box.
 #include "bookconfig.h"
 #include "bridge/shockwaveflash.h"
 #include "common/modal.h"
+#include "common/probemovie.h"
 #include "help/helpform.h"
 #include "movie/player.h"
 #include "platform/controlerror.h"
@@ -37,29 +40,6 @@ QString shellState()
         .arg(probeForm->asxToolbar1->isHidden());
 }
 
-// The probe stands in for the book: it logs every variable the shell sets
-// and every label it calls, and answers the sound labels.
-class ProbeRoot : public movie::Clip
-{
-public:
-    ProbeRoot()
-        : Clip({}, 41)
-    {
-        setFrameAction(1, [] { probeLog << QStringLiteral("frame 1 ") + shellState(); });
-        for (const char *label : {"soundOn", "mute"}) {
-            const QString name = QString::fromLatin1(label);
-            setFrameLabel(name, name == QLatin1String("mute") ? 21 : 22);
-            setFrameAction(frameOfLabel(name),
-                           [name] { probeLog << QStringLiteral("label ") + name; });
-        }
-    }
-    bool set(const QString &name, const movie::Value &value) override
-    {
-        probeLog << QStringLiteral("set %1=%2 %3").arg(name, value.toText(), shellState());
-        return Clip::set(name, value);
-    }
-};
-
 } // namespace
 
 class TestForm1 : public QObject
@@ -76,9 +56,12 @@ private slots:
     void startUpRunsItsStepsInOrder();
     void storedSoundPicksTheLabel_data();
     void storedSoundPicksTheLabel();
+    void staleLongerFileIsReplacedByTheResource_data();
     void staleLongerFileIsReplacedByTheResource();
     void aLinkAtThePathIsReplacedNotFollowed();
+    void anUnwritableTempFolderFailsStartUp_data();
     void anUnwritableTempFolderFailsStartUp();
+    void theStartUpGuideOpensOverAPaintedStage();
     void normalWindowKeepsItsOneSize();
     void maximisedWindowSizesThePlayerToNinetyNinePercent();
     void minimisingChangesNothing();
@@ -116,10 +99,22 @@ private:
 void TestForm1::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    movie::Player::registerRuntime(QStringLiteral("probe"),
-                                   [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
-                                       return std::make_unique<ProbeRoot>();
-                                   });
+    // The probe stands in for the book: it logs every variable the shell sets
+    // and every label it calls, and answers the sound labels.
+    probe::registerProbe([](movie::Player &) {
+        probe::Hooks hooks;
+        hooks.label = [](const QString &label) {
+            probeLog << QStringLiteral("label ") + label;
+        };
+        hooks.set = [](const QString &name, const movie::Value &value) {
+            probeLog << QStringLiteral("set %1=%2 %3").arg(name, value.toText(), shellState());
+        };
+        auto root = std::make_unique<probe::ProbeRoot>(std::move(hooks));
+        root->setFrameAction(1, [] { probeLog << QStringLiteral("frame 1 ") + shellState(); });
+        root->placeLabel(QStringLiteral("mute"), 21);
+        root->placeLabel(QStringLiteral("soundOn"), 22);
+        return root;
+    });
 }
 
 void TestForm1::init()
@@ -239,13 +234,29 @@ void TestForm1::storedSoundPicksTheLabel()
     QCOMPARE(m_form->ShockwaveFlash1->GetVariable(QStringLiteral("soundOn")), handed);
 }
 
+// The movie file is written by load() itself, or ahead of it on a worker thread.
+static void addMovieWritingRows()
+{
+    QTest::addColumn<bool>("ahead");
+    QTest::newRow("in load") << false;
+    QTest::newRow("ahead") << true;
+}
+
+void TestForm1::staleLongerFileIsReplacedByTheResource_data()
+{
+    addMovieWritingRows();
+}
+
 void TestForm1::staleLongerFileIsReplacedByTheResource()
 {
+    QFETCH(bool, ahead);
     const QString path = m_dir.filePath(QStringLiteral("B19980712007"));
     QFile stale(path);
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write(QByteArray(1 << 20, 'x'));
     stale.close();
+    if (ahead)
+        m_form->prepareMovieFile();
     m_form->load();
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -269,17 +280,59 @@ void TestForm1::aLinkAtThePathIsReplacedNotFollowed()
     QCOMPARE(v.readAll(), QByteArray("precious"));
 }
 
+void TestForm1::anUnwritableTempFolderFailsStartUp_data()
+{
+    addMovieWritingRows();
+}
+
 void TestForm1::anUnwritableTempFolderFailsStartUp()
 {
+    QFETCH(bool, ahead);
     qputenv("TEMP", (m_dir.path() + QStringLiteral("/no/such/folder/")).toLocal8Bit());
     bool failed = false;
     try {
+        if (ahead)
+            m_form->prepareMovieFile(); // fails on its thread, reported by load()
         m_form->load();
     } catch (const platform::ControlError &) {
         failed = true;
     }
     QVERIFY(failed);
     QVERIFY(!m_form->ShockwaveFlash1->player().hasMovie());
+}
+
+void TestForm1::theStartUpGuideOpensOverAPaintedStage()
+{
+    // As at start: the window is shown but not yet on screen when the book asks for the guide.
+    m_form->load();
+    m_form->show();
+    bool painted = false;
+    connect(m_form->ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, this,
+            [&painted] { painted = true; });
+    // Whether the stage was on screen when the guide was made (added to the window).
+    std::optional<bool> paintedBeforeGuide;
+    struct GuideWatch : QObject
+    {
+        std::function<void()> seen;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            // The guide is the one window made meanwhile; still being built, it is a QWidget yet.
+            if (event->type() == QEvent::ChildAdded
+                && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+                seen();
+            return false;
+        }
+    } watch;
+    watch.seen = [&] {
+        if (!paintedBeforeGuide)
+            paintedBeforeGuide = painted;
+    };
+    m_form->installEventFilter(&watch);
+    testing::whenModal([](QWidget *guide) { guide->close(); });
+    m_form->showGuide();
+    m_form->removeEventFilter(&watch);
+    QVERIFY(paintedBeforeGuide.has_value());
+    QVERIFY(*paintedBeforeGuide);
 }
 
 void TestForm1::normalWindowKeepsItsOneSize()

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Highlights: checked commands, the file's shape, unreadable files, failed writes, the menu item.
 #include "book/allbook.h"
 #include "book/bookmovie.h"
 #include "book/pageclip.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The right-click hook: finding the player's window and catching only its right button.
 #include "bridge/shockwaveflash.h"
 #include "shell/moviewindowhook.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The print menu item: its shortcut, a choice printed, the print dialog and the preview.
 #include "book/bookmovie.h"
 #include "bridge/shockwaveflash.h"
 #include "common/modal.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Reopening where the reader left off across restarts, and the help window's switch for it.
 #include "book/allbook.h"
 #include "book/bookmovie.h"
 #include "bridge/shockwaveflash.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The book's settings in the registry: the key, reading and writing REG_SZ values, showHelp.
 #include "platform/registryhive.h"
 #include "shell/settings.h"
 

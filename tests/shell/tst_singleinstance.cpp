@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One running copy per user and book: later starts wake the first, a dead copy blocks nothing.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>

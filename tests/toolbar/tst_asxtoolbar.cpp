@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The toolbar: its buttons at start, clicks, hidden and disabled buttons, twips and icons.
 #include "platform/controlerror.h"
 #include "toolbar/asxtoolbar.h"
 #include "toolbar/toolbarbutton.h"

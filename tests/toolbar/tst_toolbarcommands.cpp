@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: MIT
+// The toolbar's commands through the main window and a probe movie: labels, menus and help.
 #include "bridge/shockwaveflash.h"
+#include "common/probemovie.h"
 #include "help/helpform.h"
 #include "movie/player.h"
 #include "platform/registry.h"
@@ -23,31 +26,6 @@ movie::Player *probePlayer = nullptr;
 const QStringList allLabels {"indexPage",    "discuss",       "soundOn",      "mute",
                              "regionLine",   "singleZoomOut", "singleZoomIn", "doublePage",
                              "LoadingSound", "singleLeft",    "singleRight"};
-
-class ProbeRoot : public movie::Clip
-{
-public:
-    ProbeRoot()
-        : Clip({}, 41)
-    {
-        int frame = 5;
-        for (const QString &label : std::as_const(probeLabels)) {
-            setFrameLabel(label, frame);
-            setFrameAction(frame, [label] {
-                eventLog << QStringLiteral("label ") + label;
-                if (probeAnswers.contains(label))
-                    probePlayer->fscommand(probeAnswers[label].first, probeAnswers[label].second);
-            });
-            ++frame;
-        }
-    }
-    movie::Value get(const QString &name) const override
-    {
-        if (name == QLatin1String("_currentframe") && probeFrame)
-            return *probeFrame;
-        return Clip::get(name);
-    }
-};
 
 // The main window with its menus logged instead of opened, and its fatal
 // handler observed instead of ending the program.
@@ -126,11 +104,21 @@ void TestToolbarCommands::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     platform::setRegistryHivePath(m_dir.filePath(QStringLiteral("hive.txt")));
-    movie::Player::registerRuntime(QStringLiteral("probe"),
-                                   [](movie::Player &player, std::shared_ptr<movie::MovieFile>) {
-                                       probePlayer = &player;
-                                       return std::make_unique<ProbeRoot>();
-                                   });
+    probe::registerProbe([](movie::Player &player) {
+        probePlayer = &player;
+        probe::Hooks hooks;
+        hooks.label = [](const QString &label) {
+            eventLog << QStringLiteral("label ") + label;
+            if (probeAnswers.contains(label))
+                probePlayer->fscommand(probeAnswers[label].first, probeAnswers[label].second);
+        };
+        hooks.get = [](const QString &name) -> std::optional<movie::Value> {
+            if (name == QLatin1String("_currentframe") && probeFrame)
+                return movie::Value(*probeFrame);
+            return std::nullopt;
+        };
+        return std::make_unique<probe::ProbeRoot>(std::move(hooks), probeLabels);
+    });
 }
 
 void TestToolbarCommands::init()

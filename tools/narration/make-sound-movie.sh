@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make-sound-movie.sh TEXT OUTDIR
 # Speaks a guided-reading text with espeak-ng, joins the sentences with sox
 # and writes OUTDIR/movie.json, OUTDIR/narration.wav and OUTDIR/movie.qrc,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Registers the Noto CJK faces the sample book is set in and makes its fonts.
 #include "bookfonts.h"
 
 #include <QFileInfo>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sample book's faces, sized in page units on 72-dpi canvases.
 #pragma once
 
 #include <QFont>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Parses content/book: book.txt and each piece's title, paragraphs, headings and figures.
 #include "booksource.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Reads the sample book's text: the pieces, their first pages, blocks and cover texts.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sample book's page geometry and palette, in page units.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Draws the sample book's star-chart figures by name.
 #include "chartfigures.h"
 
 #include "bookstyle.h"

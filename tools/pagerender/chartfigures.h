@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sample book's star-chart figures: constellations at their real places.
 #pragma once
 
 #include "figurepainter.h"

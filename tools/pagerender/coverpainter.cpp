@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints the front and back covers and the stage backdrop from real star positions.
 #include "coverpainter.h"
 
 #include "bookfonts.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The covers and the stage behind the book: night skies with the title set vertically in gold.
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Draws the sample book's diagrams by name.
 #include "diagramfigures.h"
 
 #include "bookfonts.h"

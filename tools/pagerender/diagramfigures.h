@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sample book's diagrams: phases, eclipses, orbits, scales and objects of the sky.
 #pragma once
 
 #include "figurepainter.h"

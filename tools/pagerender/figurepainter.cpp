@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Finds an illustration by name and paints it; text, sparkles, arrows and marks for the figures.
 #include "figurepainter.h"
 
 #include "bookfonts.h"

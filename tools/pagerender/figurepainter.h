@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sample book's illustrations by name, and the drawing helpers they share.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints the program's icon from the front cover.
 #include "iconpainter.h"
 
 #include <QLinearGradient>

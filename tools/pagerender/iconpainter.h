@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The program's icon: the front cover as a small closed book.
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The line breaker: full-width cells, Latin runs, forbidden marks and justification.
 #include "linebreaker.h"
 
 #include "bookfonts.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Breaks Chinese text into justified lines of a fixed width, by the line-start and line-end rules.
 #pragma once
 
 #include <QFont>

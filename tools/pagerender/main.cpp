@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pagerender: makes the sample book's movie assets at build time.
 //
 //   pagerender --source content/book --output <dir> --book-id B19980712007 --title 星河札記

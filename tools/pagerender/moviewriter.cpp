@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Writes movie.json and book.qrc, naming every page, cover, stage and sound asset.
 #include "moviewriter.h"
 
 #include "bookstyle.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Writes the book movie's manifest and the resource list rcc packs it from.
 #pragma once
 
 #include "pagecomposer.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page composer: lines, figures moved on when they do not fit, headings kept with their text.
 #include "pagecomposer.h"
 
 #include "bookfonts.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Flows each piece's text and figures over its pages on a fixed grid.
 #pragma once
 
 #include "booksource.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints one composed page of the sample book at the image scale.
 #include "pagepainter.h"
 
 #include "bookfonts.h"

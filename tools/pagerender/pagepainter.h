@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints a composed page: paper, running head, text, figures, the contents or an endpaper.
 #pragma once
 
 #include "pagecomposer.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Makes the page-turn rustle from band-passed noise and crackles, written as a WAV file.
 #include "rustlesound.h"
 
 #include <QRandomGenerator>

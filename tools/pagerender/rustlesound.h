@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page-turn sound: a short, seeded rustle of paper.
 #pragma once
 
 #include <QByteArray>

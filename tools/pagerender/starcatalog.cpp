@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The star catalogue's data, looked up by id, and star colours from temperature.
 #include "starcatalog.h"
 
 #include <QHash>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The bright stars the charts draw, with their real positions and magnitudes.
 #pragma once
 
 #include <QColor>

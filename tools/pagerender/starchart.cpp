@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The star chart: its projection, stars, constellation lines, labels and galactic coordinates.
 #include "starchart.h"
 
 #include "bookstyle.h"

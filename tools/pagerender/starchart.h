@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A piece of sky on a night-blue panel, stereographically projected, stars sized by magnitude.
 #pragma once
 
 #include "starcatalog.h"

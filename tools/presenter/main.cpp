@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // presenterrender: paints the presenter's frames at build time.
 //
 //   presenterrender --output <dir>

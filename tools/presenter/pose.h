@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One drawing of the presenter: its lengths and angles.
 #pragma once
 
 #include <QtGlobal>

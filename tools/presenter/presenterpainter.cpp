@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints the presenter's body, coat, telescope and little star for a pose.
 #include "presenterpainter.h"
 
 #include <QLinearGradient>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Draws the book's presenter, a young astronomer, in one pose.
 #pragma once
 
 #include "pose.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Builds the presenter's frame sequence and the poses of each frame.
 #include "presentertimeline.h"
 
 namespace presenter {

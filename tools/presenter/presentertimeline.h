@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The presenter's frames in order: the talking loop and the goodbye.
 #pragma once
 
 #include "pose.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Writes the presenter's frames, movie.json and the .qrc for rcc.
 #include "presenterwriter.h"
 
 #include "presenterpainter.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Paints the presenter's frames and writes them with the manifest and the resource list.
 #pragma once
 
 #include "presentertimeline.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page renderer: line breaking, piece syntax, page flow, contents, the rustle and the manifest.
 #include "bookfonts.h"
 #include "booksource.h"
 #include "bookstyle.h"

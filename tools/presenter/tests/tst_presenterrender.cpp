@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The presenter renderer: the manifest's shape, the frames written and an unwritable output.
 #include "presenterpainter.h"
 #include "presentertimeline.h"
 #include "presenterwriter.h"
