@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n
-    libgl-dev
+    libgl-dev libpng-dev
     fonts-noto-cjk fonts-dejavu-core
     libbenchmark-dev
     xvfb xauth openbox xdotool imagemagick x11-utils
