@@ -152,11 +152,10 @@ public:
                 continue;
             const xcb_window_t *kids = xcb_query_tree_children(tree.get());
             todo.insert(todo.end(), kids, kids + xcb_query_tree_children_length(tree.get()));
-            if (w == root || cardinal(w, atomPid) != static_cast<uint32_t>(pid)
-                || name(w) != title)
+            if (w == root || cardinal(w, atomPid) != static_cast<uint32_t>(pid) || name(w) != title)
                 continue;
-            auto attrs = own(xcb_get_window_attributes_reply(
-                conn, xcb_get_window_attributes(conn, w), nullptr));
+            auto attrs = own(
+                xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, w), nullptr));
             if (!attrs || attrs->map_state != XCB_MAP_STATE_VIEWABLE)
                 continue;
             auto geo = own(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, w), nullptr));
@@ -261,8 +260,9 @@ public:
             }
             if (!open && (now >= limit || until(done, now)))
                 return done;
-            auto wait = open ? burstGap : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::min(limit - now, Clock::duration(settleQuiet)));
+            auto wait = open ? burstGap
+                             : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::min(limit - now, Clock::duration(settleQuiet)));
             const int ms = std::max<int>(1, static_cast<int>(wait.count()));
             if (poll(&pfd, 1, ms) < 0 && errno != EINTR)
                 die("poll failed");
@@ -330,8 +330,7 @@ private:
                 break;
             }
         }
-        return Rect {area.x + dx, area.y + dy, area.x + dx + area.width,
-                     area.y + dy + area.height};
+        return Rect {area.x + dx, area.y + dy, area.x + dx + area.width, area.y + dy + area.height};
     }
 
     // Reads back the sampled rows inside r; true when any of them differs from before.
@@ -345,10 +344,10 @@ private:
             return false;
         std::vector<std::pair<int, xcb_get_image_cookie_t>> asked;
         for (int y = (r.y0 + step - 1) / step * step; y < r.y1; y += step) {
-            asked.emplace_back(
-                y, xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(r.x0),
-                                 static_cast<int16_t>(y), static_cast<uint16_t>(r.x1 - r.x0), 1,
-                                 ~0u));
+            asked.emplace_back(y,
+                               xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                             static_cast<int16_t>(r.x0), static_cast<int16_t>(y),
+                                             static_cast<uint16_t>(r.x1 - r.x0), 1, ~0u));
         }
         bool changed = false;
         for (auto &[y, cookie] : asked) {
@@ -377,9 +376,8 @@ std::vector<Repaint> untilStill(Session &s, Clock::time_point from,
                                 std::chrono::milliseconds firstChangeWait)
 {
     return s.watch(from + turnLimit, [&](const std::vector<Repaint> &done, Clock::time_point now) {
-        auto last = std::find_if(done.rbegin(), done.rend(), [](const Repaint &p) {
-            return p.changed;
-        });
+        auto last
+            = std::find_if(done.rbegin(), done.rend(), [](const Repaint &p) { return p.changed; });
         if (last == done.rend())
             return now - from > firstChangeWait;
         return now - last->at > settleQuiet;
@@ -441,9 +439,8 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
     for (size_t t = 0; t < all.size(); ++t) {
         const auto &ps = all[t];
         auto first = std::find_if(ps.begin(), ps.end(), [](const Repaint &p) { return p.changed; });
-        auto lastRev = std::find_if(ps.rbegin(), ps.rend(), [](const Repaint &p) {
-            return p.changed;
-        });
+        auto lastRev
+            = std::find_if(ps.rbegin(), ps.rend(), [](const Repaint &p) { return p.changed; });
         const double dmg = ps.empty() ? -1 : msBetween(keys[t], ps.front().at);
         if (first == ps.end()) {
             ++unchangedTurns;
@@ -472,10 +469,12 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
     const auto over = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 33.0; });
     std::printf("turns: %zu (%d without a change on screen)\n", all.size(), unchangedTurns);
     std::printf("key to first damage: median %.1f ms, max %.1f ms\n", percentile(firstDamage, 50),
-                firstDamage.empty() ? 0.0 : *std::max_element(firstDamage.begin(), firstDamage.end()));
+                firstDamage.empty() ? 0.0
+                                    : *std::max_element(firstDamage.begin(), firstDamage.end()));
     std::printf("key to first change: median %.1f ms, max %.1f ms, over 16 ms in %zu turns\n",
                 percentile(firstChange, 50),
-                firstChange.empty() ? 0.0 : *std::max_element(firstChange.begin(), firstChange.end()),
+                firstChange.empty() ? 0.0
+                                    : *std::max_element(firstChange.begin(), firstChange.end()),
                 static_cast<size_t>(std::count_if(firstChange.begin(), firstChange.end(),
                                                   [](double v) { return v > 16.0; })));
     std::printf("gaps between repaints during turns: %zu\n", gaps.size());
@@ -546,7 +545,8 @@ int main(int argc, char **argv)
         const auto key = Clock::now();
         s.key(keysymRight);
         const auto opening = untilStill(s, key, std::chrono::milliseconds(3000));
-        if (std::none_of(opening.begin(), opening.end(), [](const Repaint &p) { return p.changed; }))
+        if (std::none_of(opening.begin(), opening.end(),
+                         [](const Repaint &p) { return p.changed; }))
             die("the cover did not open");
         const long tick = sysconf(_SC_CLK_TCK);
         const long long cpu0 = cpuTicks(program);
@@ -555,9 +555,8 @@ int main(int argc, char **argv)
         const auto rest = s.watch(end, [](const auto &, Clock::time_point) { return false; });
         const double seconds = msBetween(from, Clock::now()) / 1000.0;
         const long long cpu1 = cpuTicks(program);
-        const auto changed = std::count_if(rest.begin(), rest.end(), [](const Repaint &p) {
-            return p.changed;
-        });
+        const auto changed
+            = std::count_if(rest.begin(), rest.end(), [](const Repaint &p) { return p.changed; });
         int events = 0;
         double area = 0;
         for (const Repaint &p : rest) {
@@ -573,7 +572,7 @@ int main(int argc, char **argv)
         std::printf("idle repainted area per repaint: %.0f %% of the window\n",
                     rest.empty() ? 0.0
                                  : 100.0 * area / static_cast<double>(rest.size())
-                                       / (static_cast<double>(s.width) * s.height));
+                            / (static_cast<double>(s.width) * s.height));
         return 0;
     }
 

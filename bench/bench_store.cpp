@@ -113,8 +113,9 @@ void noteStoreLoad(benchmark::State &state)
             stored.append(QJsonObject {{QStringLiteral("page"), QString::number(2 * i + 1)},
                                        {QStringLiteral("content"), QStringLiteral("星%1").arg(i)}});
         movie::LocalStore store(dir.path(), QStringLiteral("n_scaling"));
-        store.setValue(QStringLiteral("note"),
-                       QJsonObject {{QStringLiteral("counter"), n}, {QStringLiteral("notes"), stored}});
+        store.setValue(
+            QStringLiteral("note"),
+            QJsonObject {{QStringLiteral("counter"), n}, {QStringLiteral("notes"), stored}});
         if (!store.flush()) {
             state.SkipWithError("the store cannot be written");
             return;
@@ -224,11 +225,7 @@ void oversizedNoteStore(benchmark::State &state)
         player.callLabel(QStringLiteral("/"), QStringLiteral("addNote"));
     }
 }
-BENCHMARK(oversizedNoteStore)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(oversizedNoteStore)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

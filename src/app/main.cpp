@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The program's start: print to a file, or claim the single copy, open the main window and run.
 #include "audio/soundmovie.h"
-#include "bridge/shockwaveflash.h"
 #include "book/bookmovie.h"
 #include "bookconfig.h"
+#include "bridge/shockwaveflash.h"
 #include "movie/sound.h"
 #include "platform/messagebox.h"
 #include "shell/fatalerror.h"

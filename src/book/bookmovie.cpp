@@ -248,10 +248,9 @@ void BookMovie::initialize()
             = QTransform::fromTranslate(geometry::allBookPos.x() + geometry::frontCoverPos.x(),
                                         geometry::allBookPos.y() + geometry::frontCoverPos.y())
             * *device;
-        m_file->decodeAhead(
-            m_manifest.frontCover,
-            movie::ImageClip::pixelSize(
-                cover.mapRect(QRectF(QPointF(0, 0), m_manifest.coverSize)).size()));
+        m_file->decodeAhead(m_manifest.frontCover,
+                            movie::ImageClip::pixelSize(
+                                cover.mapRect(QRectF(QPointF(0, 0), m_manifest.coverSize)).size()));
     }
     fscommand(QStringLiteral("hsmok.getReg"), QStringLiteral("args"));
     fscommand(QStringLiteral("hsmok.check"), QString());

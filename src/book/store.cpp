@@ -278,15 +278,17 @@ int NoteList::addNote(const QString &page, const QString &content)
 
 void NoteList::sorting()
 {
-    const auto byKey = [](const auto &a, const auto &b) { return a->key < b->key; };
+    const auto byKey = [](const auto &a, const auto &b) {
+        return a->key < b->key;
+    };
     const auto unsorted = std::is_sorted_until(m_notes.cbegin(), m_notes.cend(), byKey);
     if (unsorted == m_notes.cend())
         return;
     if (unsorted + 1 == m_notes.cend()) {
         // Only the note just added is out of place: it goes behind every note
         // of its page's value or less, where the stable sort would put it.
-        const auto place = std::upper_bound(m_notes.begin(), m_notes.end() - 1, m_notes.back(),
-                                            byKey);
+        const auto place
+            = std::upper_bound(m_notes.begin(), m_notes.end() - 1, m_notes.back(), byKey);
         const int from = counter() - 1, to = int(place - m_notes.begin());
         std::rotate(place, m_notes.end() - 1, m_notes.end());
         if (m_stored)

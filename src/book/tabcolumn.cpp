@@ -51,8 +51,8 @@ TabSlot::TabSlot(BookRoot &root, const QString &name, bool left)
 {
     setHitArea(bounds());
     m_number = attachNew<movie::TextClip>(1, QStringLiteral("pageNumber"), bounds(),
-                                          movie::TextClip::numberFont(10),
-                                          QColor(0x1a, 0x26, 0x46), Qt::AlignCenter);
+                                          movie::TextClip::numberFont(10), QColor(0x1a, 0x26, 0x46),
+                                          Qt::AlignCenter);
     m_tip = attachNew<movie::Clip>(2, QStringLiteral("markNote"));
     m_tip->setPos(left ? tabWidth - 6 : -tipWidth - tabWidth + 6, -tabHeight / 2);
     m_back = m_tip->attachNew<TipBack>(1);

@@ -33,8 +33,15 @@ public:
     Hasher &color(const QColor &c) { return integer(std::size_t(quint64(c.rgba64()))); }
     Hasher &transform(const QTransform &t)
     {
-        return real(t.m11()).real(t.m12()).real(t.m13()).real(t.m21()).real(t.m22()).real(t.m23())
-            .real(t.m31()).real(t.m32()).real(t.m33());
+        return real(t.m11())
+            .real(t.m12())
+            .real(t.m13())
+            .real(t.m21())
+            .real(t.m22())
+            .real(t.m23())
+            .real(t.m31())
+            .real(t.m32())
+            .real(t.m33());
     }
     Hasher &path(const QPainterPath &path)
     {
@@ -58,8 +65,10 @@ public:
         }
         case QGradient::RadialGradient: {
             const auto &r = static_cast<const QRadialGradient &>(g);
-            return point(r.center()).real(r.centerRadius()).point(r.focalPoint()).real(
-                r.focalRadius());
+            return point(r.center())
+                .real(r.centerRadius())
+                .point(r.focalPoint())
+                .real(r.focalRadius());
         }
         case QGradient::ConicalGradient: {
             const auto &c = static_cast<const QConicalGradient &>(g);
@@ -97,7 +106,18 @@ private:
     std::size_t m_h;
 };
 
-enum class Call : std::size_t { Pixmap = 1, Image, Tiled, Path, Polygon, Rects, Lines, Points, Ellipse, Text };
+enum class Call : std::size_t {
+    Pixmap = 1,
+    Image,
+    Tiled,
+    Path,
+    Polygon,
+    Rects,
+    Lines,
+    Points,
+    Ellipse,
+    Text
+};
 
 } // namespace
 
@@ -131,8 +151,9 @@ public:
             m_transform = current.transform();
             m_transformKey = Hasher().transform(m_transform).value();
         }
-        if (dirty & (DirtyPen | DirtyBrush | DirtyBrushOrigin | DirtyBackground
-                     | DirtyBackgroundMode | DirtyCompositionMode | DirtyHints | DirtyOpacity)) {
+        if (dirty
+            & (DirtyPen | DirtyBrush | DirtyBrushOrigin | DirtyBackground | DirtyBackgroundMode
+               | DirtyCompositionMode | DirtyHints | DirtyOpacity)) {
             const QPen pen = current.pen();
             m_pen = pen;
             m_brush = current.brush();

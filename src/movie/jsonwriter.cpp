@@ -52,14 +52,22 @@ char *putUtf8(char *at, char32_t code)
 char escapeLetter(char16_t unit)
 {
     switch (unit) {
-    case u'"': return '"';
-    case u'\\': return '\\';
-    case u'\b': return 'b';
-    case u'\f': return 'f';
-    case u'\n': return 'n';
-    case u'\r': return 'r';
-    case u'\t': return 't';
-    default: return 0;
+    case u'"':
+        return '"';
+    case u'\\':
+        return '\\';
+    case u'\b':
+        return 'b';
+    case u'\f':
+        return 'f';
+    case u'\n':
+        return 'n';
+    case u'\r':
+        return 'r';
+    case u'\t':
+        return 't';
+    default:
+        return 0;
     }
 }
 
@@ -147,12 +155,24 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level)
 {
     switch (value.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined: out.append("null"); break;
-    case QJsonValue::Bool: out.append(value.toBool() ? "true" : "false"); break;
-    case QJsonValue::Double: appendNumber(out, value); break;
-    case QJsonValue::String: appendString(out, value.toString()); break;
-    case QJsonValue::Array: appendArray(out, value.toArray(), level); break;
-    case QJsonValue::Object: appendObject(out, value.toObject(), level); break;
+    case QJsonValue::Undefined:
+        out.append("null");
+        break;
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        break;
+    case QJsonValue::Double:
+        appendNumber(out, value);
+        break;
+    case QJsonValue::String:
+        appendString(out, value.toString());
+        break;
+    case QJsonValue::Array:
+        appendArray(out, value.toArray(), level);
+        break;
+    case QJsonValue::Object:
+        appendObject(out, value.toObject(), level);
+        break;
     }
 }
 

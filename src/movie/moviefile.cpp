@@ -13,10 +13,10 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
-#include <cerrno>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -292,8 +292,7 @@ bool MovieFile::writeBytes(int fd, const uchar *data, qint64 size, QString *erro
 #ifdef Q_OS_UNIX
     // Not mapped, or no kernel copy between these files: written from memory.
     while (done < size) {
-        const ssize_t n
-            = ::write(fd, data + done, size_t(std::min<qint64>(size - done, 1 << 30)));
+        const ssize_t n = ::write(fd, data + done, size_t(std::min<qint64>(size - done, 1 << 30)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -409,9 +409,8 @@ void Player::tick()
 bool Player::hasPlayingClips() const
 {
     return std::any_of(m_levels.begin(), m_levels.end(), [](const auto &entry) {
-        return anyInTree(entry.second.root.get(), [](const Clip *c) {
-            return c->isPlaying() && c->totalFrames() > 1;
-        });
+        return anyInTree(entry.second.root.get(),
+                         [](const Clip *c) { return c->isPlaying() && c->totalFrames() > 1; });
     });
 }
 

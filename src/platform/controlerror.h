@@ -16,7 +16,7 @@ public:
     explicit ControlError(const QString &message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
-    {}
+    { }
 
     const QString &message() const { return m_message; }
 

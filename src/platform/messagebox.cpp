@@ -60,18 +60,14 @@ MsgAnswer answerOf(QMessageBox::StandardButton button, MsgButtons buttons)
     }
     // Closed with the window's close box or Escape where there is no Cancel.
     return buttons == MsgButtons::YesNo ? MsgAnswer::No
-           : buttons == MsgButtons::Ok  ? MsgAnswer::Ok
+        : buttons == MsgButtons::Ok     ? MsgAnswer::Ok
                                         : MsgAnswer::Cancel;
 }
 
 } // namespace
 
-MsgAnswer msgBox(QWidget *owner,
-                 const QString &text,
-                 MsgButtons buttons,
-                 MsgIcon icon,
-                 MsgDefault defaultButton,
-                 const QString &title)
+MsgAnswer msgBox(QWidget *owner, const QString &text, MsgButtons buttons, MsgIcon icon,
+                 MsgDefault defaultButton, const QString &title)
 {
     QMessageBox box(owner);
     box.setObjectName(QStringLiteral("msgBox"));

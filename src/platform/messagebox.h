@@ -16,11 +16,8 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 // The classic modal message box: text, buttons, icon, default button and a
 // title that defaults to the book title. It is a real QMessageBox named
 // "msgBox", so a test can find it as the active modal widget and answer it.
-MsgAnswer msgBox(QWidget *owner,
-                 const QString &text,
-                 MsgButtons buttons = MsgButtons::Ok,
-                 MsgIcon icon = MsgIcon::None,
-                 MsgDefault defaultButton = MsgDefault::First,
+MsgAnswer msgBox(QWidget *owner, const QString &text, MsgButtons buttons = MsgButtons::Ok,
+                 MsgIcon icon = MsgIcon::None, MsgDefault defaultButton = MsgDefault::First,
                  const QString &title = {});
 
 } // namespace platform

@@ -363,9 +363,8 @@ void Form1::writeMovieFile(const QString &path)
     // Copied by the kernel from the program's file where it can be, so the
     // program's pages holding the movie are never read in.
     QString why;
-    if (!movie::MovieFile::writeBytes(file.handle(),
-                                      reinterpret_cast<const uchar *>(bytes.constData()),
-                                      bytes.size(), &why))
+    if (!movie::MovieFile::writeBytes(
+            file.handle(), reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), &why))
         fail(QStringLiteral("The movie file %1 cannot be written: %2").arg(path, why));
     file.close();
 }
@@ -376,8 +375,8 @@ void Form1::prepareMovieFile()
         return;
     m_moviePath = temporaryMoviePath();
     try {
-        m_movieFile = std::async(std::launch::async,
-                                 [this, path = m_moviePath] { writeMovieFile(path); });
+        m_movieFile
+            = std::async(std::launch::async, [this, path = m_moviePath] { writeMovieFile(path); });
     } catch (const std::system_error &) {
         // No thread to be had: load() writes it.
     }

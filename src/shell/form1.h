@@ -36,7 +36,7 @@ class AnnotationCommands;
 namespace audio {
 class player;
 class SoundDownload;
-}
+} // namespace audio
 namespace platform {
 class Inet;
 }

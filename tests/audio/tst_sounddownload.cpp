@@ -874,8 +874,9 @@ void TestSoundDownload::theBodyMovesWholeOrIsReadInPieces()
     }
     // No spool is left behind either way.
     const QStringList left = reviewFiles();
-    QCOMPARE(left, moves || before == QLatin1String("taken") ? QStringList {QStringLiteral("body.hs")}
-                                                             : QStringList());
+    QCOMPARE(left,
+             moves || before == QLatin1String("taken") ? QStringList {QStringLiteral("body.hs")}
+                                                       : QStringList());
 }
 
 QTEST_MAIN(TestSoundDownload)

@@ -90,8 +90,8 @@ void TestBookPrefetch::theBudgetKeepsWhatTheNextTurnsNeed_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<int>("frame");
     for (const QSize screen : {QSize(800, 600), QSize(1920, 1080), QSize(3840, 2160)}) {
-        const QByteArray size = QByteArray::number(screen.width()) + 'x'
-            + QByteArray::number(screen.height());
+        const QByteArray size
+            = QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height());
         QTest::newRow(size + " to the first spread") << screen << 1;
         QTest::newRow(size + " mid-book") << screen << 9;
         QTest::newRow(size + " to the back cover") << screen << book::AllBook::lastSpread;

@@ -99,7 +99,9 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
     QTest::addColumn<Action>("move");
     QTest::addColumn<int>("moments");
 
-    const Action spread5 = [](testing::BookHarness &b) { b.turnTo(5); };
+    const Action spread5 = [](testing::BookHarness &b) {
+        b.turnTo(5);
+    };
     // A quarter of a frame on: the leaf moves between the movie's frames.
     const Action quarter = [](testing::BookHarness &b) {
         b.player.advanceTime(b.player.clock().frameInterval() / 4);
@@ -133,21 +135,20 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
                    next(b);
                })
             << quarter << 36;
-        QTest::newRow("a turn back, x" + at) << ratio << spread5
-                                             << Action([](testing::BookHarness &b) {
-                                                    b.player.keyPress(movie::keycode::Left);
-                                                    b.player.step(1);
-                                                    b.player.advanceTime(30);
-                                                })
-                                             << 4;
-        QTest::newRow("opening the cover, x" + at)
-            << ratio << Action([](testing::BookHarness &b) { b.turnTo(1); })
-            << Action([=](testing::BookHarness &b) {
-                   if (b.root()->allBook()->currentFrame() == 1)
-                       next(b);
-                   quarter(b);
+        QTest::newRow("a turn back, x" + at)
+            << ratio << spread5 << Action([](testing::BookHarness &b) {
+                   b.player.keyPress(movie::keycode::Left);
+                   b.player.step(1);
+                   b.player.advanceTime(30);
                })
-            << 40;
+            << 4;
+        QTest::newRow("opening the cover, x" + at) << ratio << Action([](testing::BookHarness &b) {
+            b.turnTo(1);
+        }) << Action([=](testing::BookHarness &b) {
+            if (b.root()->allBook()->currentFrame() == 1)
+                next(b);
+            quarter(b);
+        }) << 40;
         QTest::newRow("a zoomed page scrolled down, x" + at) << ratio << zoomed << down << 8;
         QTest::newRow("a leaf pulled by hand, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
@@ -175,9 +176,8 @@ void TestStageDamage::damageMatchesAWholeRepaint()
             ++changed;
         const QImage whole = screen.whole();
         const QString difference = firstDifference(screen.frame, whole);
-        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("moment %1 at %2")
-                                                      .arg(i)
-                                                      .arg(difference)));
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("moment %1 at %2").arg(i).arg(difference)));
         move(*m_book);
     }
     // The moments were not all alike: something was painted by damage.

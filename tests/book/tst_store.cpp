@@ -442,9 +442,10 @@ void TestStore::noteOrderFollowsTheReference_data()
         << QStringList() << l({"+9", "+10", "+09", "+9.5", "+9.0", "+9", "+1", "+009", "-2", "+9"});
     QTest::newRow("texts that read as 0 or odd numbers")
         << QStringList()
-        << l({"+12", "+abc", "+", "+ 7", "+7 ", "+1e1", "+-3", "+0x10", "+Infinity", "+NaN",
-              "+99999999999", "+-0", "+３", "+0", "+000000000", "+999999999", "+1000000000",
-              "+0999999999", "+2147483648", "-0", "-5"});
+        << l({"+12",         "+abc",  "+",          "+ 7",        "+7 ",          "+1e1",
+              "+-3",         "+0x10", "+Infinity",  "+NaN",       "+99999999999", "+-0",
+              "+３",         "+0",    "+000000000", "+999999999", "+1000000000",  "+0999999999",
+              "+2147483648", "-0",    "-5"});
     QTest::newRow("positions out of the list change nothing")
         << QStringList() << l({"+5", "+3", "--1", "-2", "-9", "+4", "-0", "-0", "-0"});
     QTest::newRow("an unsorted store sorts at the first change")
@@ -464,8 +465,8 @@ void TestStore::noteOrderFollowsTheReference()
     for (const QString &page : storedPages) {
         const QString content = QStringLiteral("s") + page;
         reference.notes.emplace_back(page, content);
-        json.append(QJsonObject {{QStringLiteral("page"), page},
-                                 {QStringLiteral("content"), content}});
+        json.append(
+            QJsonObject {{QStringLiteral("page"), page}, {QStringLiteral("content"), content}});
     }
     book::NoteList list;
     list.fromJson(QJsonObject {{QStringLiteral("counter"), int(json.size())},
@@ -478,9 +479,8 @@ void TestStore::noteOrderFollowsTheReference()
         if (step.startsWith(QLatin1Char('+'))) {
             const auto same = std::find_if(reference.notes.begin(), reference.notes.end(),
                                            [&](const auto &e) { return e.first == arg; });
-            const int expected = same == reference.notes.end()
-                ? -1
-                : int(same - reference.notes.begin());
+            const int expected
+                = same == reference.notes.end() ? -1 : int(same - reference.notes.begin());
             if (same == reference.notes.end())
                 reference.notes.emplace_back(arg, content);
             reference.sort();
@@ -508,9 +508,10 @@ void TestStore::noteOrderFollowsTheReference()
         QCOMPARE(listed(list), reference.pages());
         QCOMPARE(stored(list.toJson()), reference.pages());
         for (int i = 0; i < int(reference.notes.size()); ++i) {
-            const auto first = std::find_if(
-                reference.notes.begin(), reference.notes.end(),
-                [&](const auto &e) { return e.first == reference.notes[size_t(i)].first; });
+            const auto first
+                = std::find_if(reference.notes.begin(), reference.notes.end(), [&](const auto &e) {
+                      return e.first == reference.notes[size_t(i)].first;
+                  });
             QCOMPARE(list.search(reference.notes[size_t(i)].first),
                      int(first - reference.notes.begin()));
         }

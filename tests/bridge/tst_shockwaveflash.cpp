@@ -287,4 +287,3 @@ void TestShockwaveFlash::repaintsOnlyWhatChanges()
 }
 
 #include "tst_shockwaveflash.moc"
-

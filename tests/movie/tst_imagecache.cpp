@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Tests of decoding pictures ahead of their use: the same pixels, and no work or memory kept for a size never drawn.
+// Tests of decoding pictures ahead of their use: the same pixels, and no work or memory kept for a
+// size never drawn.
 #include "book/bookmovie.h"
 #include "movie/imagecache.h"
 #include "movie/moviefile.h"
@@ -189,8 +190,10 @@ void TestImageCache::aPngShrunkAsItIsReadLooksLikeOneShrunkWhole_data()
     QTest::addColumn<QSize>("size");
     // A page at the sizes a 1080p and a small window draw it, uneven steps,
     // one direction kept, and pictures with transparency, grey or a palette.
-    QTest::newRow("page at 1080p") << int(QImage::Format_RGB32) << QSize(1131, 1605) << QSize(679, 963);
-    QTest::newRow("page at 800x600") << int(QImage::Format_RGB32) << QSize(1131, 1605) << QSize(377, 535);
+    QTest::newRow("page at 1080p")
+        << int(QImage::Format_RGB32) << QSize(1131, 1605) << QSize(679, 963);
+    QTest::newRow("page at 800x600")
+        << int(QImage::Format_RGB32) << QSize(1131, 1605) << QSize(377, 535);
     QTest::newRow("same height") << int(QImage::Format_RGB32) << QSize(300, 200) << QSize(151, 200);
     QTest::newRow("alpha") << int(QImage::Format_ARGB32) << QSize(301, 203) << QSize(97, 71);
     QTest::newRow("grey") << int(QImage::Format_Grayscale8) << QSize(256, 256) << QSize(100, 33);
@@ -211,10 +214,10 @@ void TestImageCache::aPngShrunkAsItIsReadLooksLikeOneShrunkWhole()
     QCOMPARE(shrunk->size(), size);
     const bool alpha = QImage::fromData(bytes).hasAlphaChannel();
     QCOMPARE(shrunk->format(), alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    const QImage whole = QImage::fromData(bytes)
-                             .convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
-                                                    : QImage::Format_RGB32)
-                             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage whole
+        = QImage::fromData(bytes)
+              .convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY2(largestDifference(*shrunk, whole) <= 3,
              qPrintable(QString::number(largestDifference(*shrunk, whole))));
 }

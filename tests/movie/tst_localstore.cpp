@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <limits>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -64,33 +64,44 @@ private slots:
         QString controls;
         for (char16_t c = 0; c < 0x21; ++c)
             controls.append(QChar(c));
-        const QJsonArray numbers{0,         1,          -1,          2.5,    -0.0,   1e17,
-                                 qint64(100000000000000000LL),     1e-7,   3.0e300,
-                                 qint64(std::numeric_limits<qint64>::min()),
-                                 std::numeric_limits<double>::infinity(), 0.1 + 0.2};
-        QTest::newRow("empty") << QJsonObject{};
+        const QJsonArray numbers {0,
+                                  1,
+                                  -1,
+                                  2.5,
+                                  -0.0,
+                                  1e17,
+                                  qint64(100000000000000000LL),
+                                  1e-7,
+                                  3.0e300,
+                                  qint64(std::numeric_limits<qint64>::min()),
+                                  std::numeric_limits<double>::infinity(),
+                                  0.1 + 0.2};
+        QTest::newRow("empty") << QJsonObject {};
         QTest::newRow("empty containers")
-            << QJsonObject{{u"a"_s, QJsonArray{}}, {u"o"_s, QJsonObject{}},
-                           {u"n"_s, QJsonArray{QJsonArray{}, QJsonObject{}}}};
-        QTest::newRow("numbers") << QJsonObject{{u"n"_s, numbers}};
-        QTest::newRow("literals")
-            << QJsonObject{{u"t"_s, true}, {u"f"_s, false}, {u"z"_s, QJsonValue()}};
-        QTest::newRow("text") << QJsonObject{
+            << QJsonObject {{u"a"_s, QJsonArray {}},
+                            {u"o"_s, QJsonObject {}},
+                            {u"n"_s, QJsonArray {QJsonArray {}, QJsonObject {}}}};
+        QTest::newRow("numbers") << QJsonObject {{u"n"_s, numbers}};
+        QTest::newRow("literals") << QJsonObject {
+            {u"t"_s, true}, {u"f"_s, false}, {u"z"_s, QJsonValue()}};
+        QTest::newRow("text") << QJsonObject {
             {u"controls"_s, controls},
             {u"quotes \" and \\ in a key"_s, u"/\u007f\u00e9星河\U0001F320"_s},
             {u"halves"_s, lone},
             {QString(), QString()}};
         QJsonArray notes;
         for (int i = 0; i < 50; ++i)
-            notes.append(QJsonObject{{u"page"_s, QString::number(i % 7)},
-                                     {u"content"_s, u"第%1則 \"筆記\"\n"_s.arg(i)},
-                                     {u"sub"_s, QJsonObject{{u"deep"_s, QJsonArray{i, i * 0.5}}}}});
-        QTest::newRow("a store") << QJsonObject{{u"notes"_s, notes}, {u"counter"_s, 50}};
+            notes.append(
+                QJsonObject {{u"page"_s, QString::number(i % 7)},
+                             {u"content"_s, u"第%1則 \"筆記\"\n"_s.arg(i)},
+                             {u"sub"_s, QJsonObject {{u"deep"_s, QJsonArray {i, i * 0.5}}}}});
+        QTest::newRow("a store") << QJsonObject {{u"notes"_s, notes}, {u"counter"_s, 50}};
     }
     void writerMatchesQtsIndentedText()
     {
         QFETCH(QJsonObject, object);
-        QCOMPARE(movie::toIndentedJson(object), QJsonDocument(object).toJson(QJsonDocument::Indented));
+        QCOMPARE(movie::toIndentedJson(object),
+                 QJsonDocument(object).toJson(QJsonDocument::Indented));
     }
 
     void unreadableFileKeptAside_data()

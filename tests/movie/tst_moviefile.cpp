@@ -439,8 +439,8 @@ void TestMovieFile::aFullDiskFailsTheWrite()
     QVERIFY(in.open(QIODevice::ReadWrite));
     QCOMPARE(in.write(content), content.size());
     QVERIFY(in.flush());
-    const uchar *data = mapped ? in.map(0, content.size())
-                               : reinterpret_cast<const uchar *>(content.constData());
+    const uchar *data
+        = mapped ? in.map(0, content.size()) : reinterpret_cast<const uchar *>(content.constData());
     QVERIFY(data);
     QString error;
     QVERIFY(!MovieFile::writeBytes(full.handle(), data, content.size(), &error));

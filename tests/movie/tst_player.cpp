@@ -277,7 +277,9 @@ void TestPlayer::theRunningClockWakesOnlyWhenSomethingIsDue()
     Clock &clock = m_player->clock();
     int wakes = 0, fired = 0, frames = 0;
     connect(&clock, &Clock::advanced, this, [&] { ++wakes; });
-    m_player->level(0)->onEnterFrame = [&] { ++frames; };
+    m_player->level(0)->onEnterFrame = [&] {
+        ++frames;
+    };
     m_player->setInterval(m_player->level(0), 40, [&] { ++fired; });
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(fired >= 8, 10000);

@@ -327,9 +327,10 @@ void TestToolbarCommands::menusCarryTheirItems_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("items");
-    QTest::newRow("Tarquel") << "Tarquel"
-                             << "Tarquel"
-                             << "About(關於翻頁電子書),close(關閉),(),print(列印…),markerLine(螢光筆)";
+    QTest::newRow("Tarquel")
+        << "Tarquel"
+        << "Tarquel"
+        << "About(關於翻頁電子書),close(關閉),(),print(列印…),markerLine(螢光筆)";
     QTest::newRow("singlePages") << "singlePages"
                                  << "singlePage"
                                  << "leftSingle(左頁),rightSingle(右頁)";
