@@ -191,7 +191,7 @@ void TurnAnimation::exchangeDepthsIfAbove()
 void TurnAnimation::frame2()
 {
     exchangeDepthsIfBelow();
-    m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("hideUtility"));
+    m_root.setUtilityShown(false);
     if (movie::Clip *catcher = m_root.child(QStringLiteral("stopMove")))
         catcher->show();
     m_root.player().playSound(m_root.movieFile()->assetPath(m_root.manifest().turnSound));
@@ -220,7 +220,7 @@ void TurnAnimation::lastFrameSteps()
             shape->show();
         m_root.pageBar()->show();
         exchangeDepthsIfAbove();
-        m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
+        m_root.setUtilityShown(true);
         hideCatcher();
         m_root.showBookMark();
         m_root.showNote1();
@@ -247,7 +247,7 @@ void TurnAnimation::lastFrameSteps()
         m_root.showNote1();
         m_root.showNote2();
         m_root.pageBar()->show();
-        m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
+        m_root.setUtilityShown(true);
         break;
     default:
         for (movie::Clip *holder : children()) {
@@ -255,7 +255,7 @@ void TurnAnimation::lastFrameSteps()
                 holder->removeChild(content);
         }
         exchangeDepthsIfAbove();
-        m_root.fscommand(QStringLiteral("hsmok.Win"), QStringLiteral("showUtility"));
+        m_root.setUtilityShown(true);
         hideCatcher();
         m_root.showBookMark();
         m_root.showNote1();
