@@ -806,85 +806,53 @@ void BookMovie::prefetchNeighbours() const
 {
     if (m_deviceScale <= 0 || !m_allBook)
         return;
-    const QSize spreadPage = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale);
-    QSize device = spreadPage;
-    // The pages on show come first, then those the next turn either way
-    // reveals; pictures of the covers only while a cover can move.
-    QList<int> shown, pages;
-    QStringList covers;
+    QSizeF size = m_manifest.pageSize * m_deviceScale;
+    QList<int> pages;
     if (isSingleMode()) {
         if (const SingleView *view = single())
-            device = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale
-                                                 * (view->xscale() / 100));
-        shown = {m_pageSelected};
+            size *= view->xscale() / 100;
         pages = {m_pageSelected + 1, m_pageSelected - 1};
     } else {
         const int f = m_allBook->currentFrame();
-        for (int g : {f, f + 1, f - 1}) {
+        for (int g : {f + 1, f - 1}) {
             if (g >= AllBook::firstSpread && g <= AllBook::lastSpread)
-                (g == f ? shown : pages) << AllBook::leftPageOf(g) << AllBook::rightPageOf(g);
+                pages << AllBook::leftPageOf(g) << AllBook::rightPageOf(g);
         }
-        if (f <= AllBook::firstSpread)
-            covers << m_manifest.frontCover;
-        if (f >= AllBook::lastSpread)
-            covers << m_manifest.backCover;
     }
-    if (device.isEmpty() || spreadPage.isEmpty())
+    const QSize device = movie::ImageClip::pixelSize(size);
+    if (device.isEmpty())
         return;
-    auto valid = [this](const QList<int> &list) {
-        QStringList out;
-        for (int page : list) {
-            if (page >= 0 && page < m_manifest.pages.size())
-                out << m_manifest.pages.at(page);
-        }
-        return out;
-    };
-    const QStringList shownAssets = valid(shown), nextAssets = valid(pages);
-    const QSize cover = movie::ImageClip::pixelSize(m_manifest.coverSize * m_deviceScale);
-    const QSize stage = movie::ImageClip::pixelSize(m_player.stageSize() * m_deviceScale);
-    // Room for exactly what is on show and what a turn can reveal: what the
-    // budget lets go is the least recently used, and that is never one of
-    // these once they have been marked used below. Pages zoomed into are
-    // drawn at another size than in the spread, and the spread they came
-    // from stays ready for the way back.
-    qint64 budget = movie::ImageCache::bytesFor(stage)
-        + movie::ImageCache::bytesFor(device) * qint64(shownAssets.size() + nextAssets.size())
-        + movie::ImageCache::bytesFor(cover) * covers.size();
-    QStringList spread;
-    if (device != spreadPage) {
-        const int f = m_allBook->currentFrame();
-        if (f >= AllBook::firstSpread && f <= AllBook::lastSpread)
-            spread = valid({AllBook::leftPageOf(f), AllBook::rightPageOf(f)});
-        budget += movie::ImageCache::bytesFor(spreadPage) * spread.size();
-    }
-    // The pictures kept count as used before the budget is set, so that what
-    // it lets go is what no turn from here needs.
-    m_player.whenIdle([file = m_file, keep = shownAssets + nextAssets, covers, spread, device,
-                       spreadPage, cover, budget, background = m_manifest.background, stage] {
-        file->touch(background, stage);
-        for (const QString &asset : spread)
-            file->touch(asset, spreadPage);
-        for (const QString &asset : covers)
-            file->touch(asset, cover);
-        for (const QString &asset : keep)
-            file->touch(asset, device);
-        file->imageCache().setBudget(std::min(budget, qint64(4) << 30));
-    });
-    for (const QString &asset : nextAssets) {
-        m_player.whenIdle([file = m_file, asset, device] { file->prefetch(asset, device); });
-    }
-    for (const QString &asset : covers) {
-        m_player.whenIdle([file = m_file, asset, cover] { file->prefetch(asset, cover); });
+    for (int page : pages) {
+        if (page < 0 || page >= m_manifest.pages.size())
+            continue;
+        m_player.whenIdle([file = m_file, asset = m_manifest.pages.at(page), device] {
+            file->prefetch(asset, device);
+        });
     }
 }
 
 void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) const
 {
     // The first paint, and any change of window size, tells the size the
-    // pages are drawn at: the budget and the neighbours are made ready for it.
+    // pages are drawn at: the neighbours are made ready for it.
     const double scale = painter.deviceTransform().m11();
     if (std::abs(scale - m_deviceScale) > 1e-3) {
         m_deviceScale = scale;
+        // Room for the spread, the one it turns to, their neighbours, the
+        // covers and the background at this size.
+        const double page
+            = m_manifest.pageSize.width() * m_manifest.pageSize.height() * scale * scale * 4;
+        const double stage
+            = m_player.stageSize().width() * m_player.stageSize().height() * scale * scale * 4;
+        // Bounded before the conversion, so no size can overflow it.
+        const double wanted = 12 * page + stage;
+        constexpr qint64 most = 4ll << 30;
+        qint64 budget = 40ll << 20;
+        if (wanted > double(most))
+            budget = most;
+        else if (wanted > double(budget))
+            budget = qint64(wanted);
+        m_file->imageCache().setBudget(budget);
         prefetchNeighbours();
     }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());

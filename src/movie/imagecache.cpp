@@ -86,12 +86,6 @@ bool ImageCache::contains(const QString &path, const QSize &size) const
     return m_index.contains(keyOf(path, size));
 }
 
-void ImageCache::touch(const QString &path, const QSize &size)
-{
-    if (auto found = m_index.find(keyOf(path, size)); found != m_index.end())
-        m_entries.splice(m_entries.begin(), m_entries, found.value());
-}
-
 QImage ImageCache::image(const QString &path, const QSize &size)
 {
     const QString key = keyOf(path, size);

@@ -26,10 +26,6 @@ public:
     // that picture, waiting for it if need be, instead of decoding it again.
     void decodeAhead(const QString &path, const QSize &size);
     bool contains(const QString &path, const QSize &size) const;
-    // Marks a kept picture as just used, so that the budget drops others first.
-    void touch(const QString &path, const QSize &size);
-    // What a picture of that size takes once decoded.
-    static qint64 bytesFor(const QSize &size) { return qint64(size.width()) * size.height() * 4; }
     void setBudget(qint64 bytes);
     qint64 budget() const { return m_budget; }
     qint64 bytesUsed() const { return m_used; }

@@ -468,12 +468,6 @@ void MovieFile::prefetch(const QString &name, const QSize &size) const
     }
 }
 
-void MovieFile::touch(const QString &name, const QSize &size) const
-{
-    if (const QString path = assetPath(name); !path.isEmpty())
-        m_cache->touch(path, size);
-}
-
 void MovieFile::decodeAhead(const QString &name, const QSize &size) const
 {
     const QString path = assetPath(name);

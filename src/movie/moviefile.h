@@ -57,8 +57,6 @@ public:
     QImage image(const QString &name, const QSize &size) const;
     // Decodes an image at a size ahead of its use.
     void prefetch(const QString &name, const QSize &size) const;
-    // Keeps a decoded picture ahead of the others when the budget drops some.
-    void touch(const QString &name, const QSize &size) const;
     // The same on a thread of its own, while the caller goes on.
     void decodeAhead(const QString &name, const QSize &size) const;
     ImageCache &imageCache() const { return *m_cache; }

@@ -696,16 +696,8 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
 
 void Player::paintOnWorker(const std::function<void()> &paint)
 {
-    // Always the same thread: each thread that draws text opens its own
-    // copies of the fonts and keeps its own glyphs.
-    static QThreadPool *const pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    if (QThreadPool::globalInstance()->maxThreadCount() < 1
-        || pool->contains(QThread::currentThread())) {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
         paint();
         return;
     }
