@@ -140,6 +140,32 @@ BENCHMARK(noteStoreLoad)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Each run starts the book on the stored text, then adds one entry through the label.
+void addToStoredText(benchmark::State &state, const QString &stores, const QString &fileName,
+                     const QByteArray &store, const QString &label)
+{
+    const QString path = QDir(stores).filePath(fileName);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &name : QDir(stores).entryList(QDir::Files))
+            QFile::remove(QDir(stores).filePath(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(store);
+        f.close();
+        state.ResumeTiming();
+        movie::Player player;
+        player.setStoreDirectory(stores);
+        if (!player.loadMovie(QStringLiteral(BOOK_MOVIE))) {
+            state.SkipWithError("the book movie does not load");
+            return;
+        }
+        player.setVariable(QStringLiteral("inputPage"), QStringLiteral("1"));
+        player.setVariable(QStringLiteral("inputContent"), QStringLiteral("天狼星"));
+        player.callLabel(QStringLiteral("/"), label);
+    }
+}
+
 // A store from elsewhere with far more bookmarks than the book keeps, some on
 // the same page: from the start of the book to the first bookmark added.
 void oversizedStore(benchmark::State &state)
@@ -159,26 +185,8 @@ void oversizedStore(benchmark::State &state)
                                                    {QStringLiteral("page"), pages},
                                                    {QStringLiteral("markNote"), titles}}}})
               .toJson();
-    const QString path = QDir(stores).filePath(QStringLiteral("b_B19980712007.json"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const QString &name : QDir(stores).entryList(QDir::Files))
-            QFile::remove(QDir(stores).filePath(name));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(store);
-        f.close();
-        state.ResumeTiming();
-        movie::Player player;
-        player.setStoreDirectory(stores);
-        if (!player.loadMovie(QStringLiteral(BOOK_MOVIE))) {
-            state.SkipWithError("the book movie does not load");
-            return;
-        }
-        player.setVariable(QStringLiteral("inputPage"), QStringLiteral("1"));
-        player.setVariable(QStringLiteral("inputContent"), QStringLiteral("天狼星"));
-        player.callLabel(QStringLiteral("/"), QStringLiteral("addBookmark"));
-    }
+    addToStoredText(state, stores, QStringLiteral("b_B19980712007.json"), store,
+                    QStringLiteral("addBookmark"));
 }
 BENCHMARK(oversizedStore)
     ->Arg(1000)
@@ -204,26 +212,8 @@ void oversizedNoteStore(benchmark::State &state)
                                       QJsonObject {{QStringLiteral("counter"), int(state.range(0))},
                                                    {QStringLiteral("notes"), notes}}}})
               .toJson();
-    const QString path = QDir(stores).filePath(QStringLiteral("n_B19980712007.json"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const QString &name : QDir(stores).entryList(QDir::Files))
-            QFile::remove(QDir(stores).filePath(name));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(store);
-        f.close();
-        state.ResumeTiming();
-        movie::Player player;
-        player.setStoreDirectory(stores);
-        if (!player.loadMovie(QStringLiteral(BOOK_MOVIE))) {
-            state.SkipWithError("the book movie does not load");
-            return;
-        }
-        player.setVariable(QStringLiteral("inputPage"), QStringLiteral("1"));
-        player.setVariable(QStringLiteral("inputContent"), QStringLiteral("天狼星"));
-        player.callLabel(QStringLiteral("/"), QStringLiteral("addNote"));
-    }
+    addToStoredText(state, stores, QStringLiteral("n_B19980712007.json"), store,
+                    QStringLiteral("addNote"));
 }
 BENCHMARK(oversizedNoteStore)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
