@@ -80,14 +80,14 @@ void noteStoreAddDelete(benchmark::State &state)
         QJsonObject before = notes.toJson();
         const int added = notes.addNote(page, QStringLiteral("夏季大三角"));
         notes.sorting();
-        store.setValue(QStringLiteral("note"), notes.toJson());
+        store.setValue(QStringLiteral("note"), notes.toJson(), notes.storedText());
         const bool addWritten = !synced || store.flush();
 
         const int position = notes.search(page);
         before = notes.toJson();
         notes.sorting();
         notes.removeAt(position);
-        store.setValue(QStringLiteral("note"), notes.toJson());
+        store.setValue(QStringLiteral("note"), notes.toJson(), notes.storedText());
         const bool deleteWritten = !synced || store.flush();
         if (added != -1 || position < 0 || !addWritten || !deleteWritten) {
             state.SkipWithError("the change did not go through");

@@ -65,6 +65,24 @@ QString LocalStore::fileNameFor(const QString &name)
     return safe + QStringLiteral(".json");
 }
 
+void LocalStore::setValue(const QString &key, const QJsonValue &value)
+{
+    m_data.insert(key, value);
+    m_written.erase(key);
+}
+
+void LocalStore::setValue(const QString &key, const QJsonValue &value, QByteArray text)
+{
+    m_data.insert(key, value);
+    m_written.insert_or_assign(key, std::move(text));
+}
+
+void LocalStore::clear()
+{
+    m_data = {};
+    m_written.clear();
+}
+
 void LocalStore::load()
 {
     removeLeftovers(m_directory, QFileInfo(m_path).fileName());
@@ -124,7 +142,7 @@ bool LocalStore::flush()
         qCWarning(lcMovie) << "local store" << m_path << "is not a file";
         return false;
     }
-    const QByteArray bytes = toIndentedJson(m_data, m_lastTextSize);
+    const QByteArray bytes = toIndentedJson(m_data, m_written, m_lastTextSize);
     m_lastTextSize = bytes.size();
     QString error;
     if (!saveFileAtomically(m_path, bytes, &error)) {
