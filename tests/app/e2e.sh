@@ -10,6 +10,7 @@
 set -euo pipefail
 app=$1
 movie=$2
+source "$(dirname "$0")/../../bench/xsession.sh"
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_RUNTIME_DIR=$work/run
@@ -28,18 +29,10 @@ fail() {
     exit 1
 }
 
-# The server picks a free display itself and says which once it is ready,
-# so runs side by side never meet.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# A display of its own, so runs side by side never meet.
+xsession_screen 1280x800 "$work" || fail "no X server with openbox"
+pids+=("${xsession_pids[@]}")
+display=$DISPLAY
 
 # A stale, longer file where the movie goes.
 head -c $(( $(stat -c %s "$movie") + 4096 )) /dev/zero > "$work/B19980712007"
@@ -135,15 +128,32 @@ sleep 0.5
 [ "$(xdotool search --onlyvisible --name '^星河札記$' | wc -l)" -eq 1 ] || fail "a second book window opened"
 kill -0 "$app_pid" 2>/dev/null || fail "the first book ended on the second start"
 
-# Restored from maximised (a double click on the title bar): at once the
-# window's one size, 768 x 576 outside.
+# Restored from maximised (a double click on the title bar): the window's
+# one size, 768 x 576 outside. The book sets its size as the state changes,
+# and again once the window manager has put the normal frame round it; under
+# load either step may come late, so the size is read when it has come and
+# then must hold.
+outer_size() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW left right top bottom
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
+}
+maximised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED; }
 xdotool mousemove 640 8
 xdotool click --repeat 2 --delay 80 1
-sleep 0.6
-eval "$(xdotool getwindowgeometry --shell "$window")"
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-outer="$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
+for _ in $(seq 100); do maximised || break; sleep 0.1; done
+maximised && fail "the double click on the title bar left the window maximised"
+outer=""
+for _ in $(seq 100); do
+    outer=$(outer_size)
+    [ "$outer" = 768x576 ] && break
+    sleep 0.1
+done
 [ "$outer" = 768x576 ] || fail "restored to $outer, not 768x576"
+sleep 0.5
+outer=$(outer_size)
+[ "$outer" = 768x576 ] || fail "restored to 768x576, then $outer"
 
 # Close: answer No first (nothing stored), then Yes.
 xdotool windowactivate --sync "$window" 2>/dev/null || true

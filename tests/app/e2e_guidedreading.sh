@@ -11,6 +11,7 @@
 # MODE "present" puts the chapter's file into Review/ beforehand (it plays
 # at once); "download" leaves it out, for the book to fetch.
 set -euo pipefail
+source "$(dirname "$0")/../../bench/xsession.sh"
 app=$1
 build=$2
 mode=${3:-present}
@@ -68,16 +69,9 @@ download) ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+xsession_screen 1280x800 "$work" || fail "no X server with openbox"
+pids+=("${xsession_pids[@]}")
+display=$DISPLAY
 
 served_before=$(wc -l <"$work/server.log")
 TEMP="$work/" EBOOK_DOWNLOAD_BASE="http://127.0.0.1:$port/" "$dir/ebook" >"$work/app.log" 2>&1 &

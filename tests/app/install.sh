@@ -8,6 +8,7 @@
 # that cannot be read gives the cover and the contents spread as always.
 # Exits 77 (skipped) where Xvfb, openbox or xdotool are missing.
 set -euo pipefail
+source "$(dirname "$0")/../../bench/xsession.sh"
 build=$1
 for tool in Xvfb openbox xdotool xprop import convert compare; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
@@ -52,16 +53,9 @@ if command -v appstreamcli >/dev/null; then
         || { cat "$work/validate.log"; fail "the metainfo does not validate"; }
 fi
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+xsession_screen 1280x800 "$work" || fail "no X server with openbox"
+pids+=("${xsession_pids[@]}")
+display=$DISPLAY
 
 find_window() { # name, tenths of a second to wait
     local w=""
