@@ -204,9 +204,15 @@ QByteArray toIndentedJson(const QJsonObject &object, const WrittenMembers &writt
 {
     QByteArray out;
     out.reserve(qMax<qsizetype>(4096, sizeHint + sizeHint / 8));
+    writeIndentedJson(out, object, written);
+    return out;
+}
+
+void writeIndentedJson(QByteArray &out, const QJsonObject &object, const WrittenMembers &written)
+{
+    out.truncate(0);
     appendObject(out, object, 0, &written);
     out.append('\n');
-    return out;
 }
 
 } // namespace movie

@@ -26,6 +26,10 @@ using WrittenMembers = std::map<QString, QByteArray>;
 QByteArray toIndentedJson(const QJsonObject &object, const WrittenMembers &written,
                           qsizetype sizeHint = 0);
 
+// The same into `out`, emptied first and grown only where its room is short:
+// a buffer kept from one text to the next needs no new memory.
+void writeIndentedJson(QByteArray &out, const QJsonObject &object, const WrittenMembers &written);
+
 // Appends a text as the writer writes it: quoted, escaped, UTF-8.
 void appendJsonString(QByteArray &out, QStringView text);
 

@@ -142,10 +142,12 @@ bool LocalStore::flush()
         qCWarning(lcMovie) << "local store" << m_path << "is not a file";
         return false;
     }
-    const QByteArray bytes = toIndentedJson(m_data, m_written, m_lastTextSize);
-    m_lastTextSize = bytes.size();
+    writeIndentedJson(m_text, m_data, m_written);
+    // Room kept for a store that has shrunk a long way goes back.
+    if (m_text.capacity() > 4 * m_text.size() + 65536)
+        m_text.squeeze();
     QString error;
-    if (!saveFileAtomically(m_path, bytes, &error)) {
+    if (!saveFileAtomically(m_path, m_text, &error)) {
         qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << error;
         return false;
     }

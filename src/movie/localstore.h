@@ -50,7 +50,7 @@ private:
     QString m_path;
     QJsonObject m_data;
     WrittenMembers m_written; // members of m_data whose text is known
-    qsizetype m_lastTextSize = 0; // the buffer the next flush starts with
+    QByteArray m_text; // the last text written, its room kept for the next
     bool m_keptOff = false; // an unreadable file that could not be moved aside
 };
 
