@@ -5,7 +5,7 @@
 # titled with the book's name showing its cover, the toolbar after the cover
 # opens, the right-click menu, the about box under its own title and back
 # from minimised, a second start handing over to the open book, the normal
-# window's one size right after restoring, and the sound setting stored when
+# window's one size after restoring and when its frame changes, and the sound setting stored when
 # the reader answers Yes to the close question.
 set -euo pipefail
 app=$1
@@ -145,15 +145,26 @@ xdotool click --repeat 2 --delay 80 1
 for _ in $(seq 100); do maximised || break; sleep 0.1; done
 maximised && fail "the double click on the title bar left the window maximised"
 outer=""
-for _ in $(seq 100); do
-    outer=$(outer_size)
-    [ "$outer" = 768x576 ] && break
-    sleep 0.1
-done
-[ "$outer" = 768x576 ] || fail "restored to $outer, not 768x576"
+settled() { # the outer size, once it is 768x576 (or after ten seconds)
+    for _ in $(seq 100); do
+        outer=$(outer_size)
+        [ "$outer" = 768x576 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+settled || fail "restored to $outer, not 768x576"
 sleep 0.5
 outer=$(outer_size)
 [ "$outer" = 768x576 ] || fail "restored to 768x576, then $outer"
+# The window manager may change the frame later with no move or resize of
+# the window, which then learns of it only from the property: the outer
+# size stays the same.
+extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
+xprop -id "$window" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "3, 3, 30, 9"
+settled || fail "with a wider frame the window is $outer outside, not 768x576"
+xprop -id "$window" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "$extents"
+settled || fail "back in its own frame the window is $outer outside, not 768x576"
 
 # Close: answer No first (nothing stored), then Yes.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
