@@ -62,7 +62,8 @@ BENCHMARK(labelToDisk)
 // of the labels "addNote" and then "deleteNote" on the lists and the store
 // themselves (the list as it was, the change, the sort, the store written
 // and synced), one change in the middle of the list. With synced:0 the
-// store is not written, which leaves what the lists themselves cost.
+// store's text is made but not written, which leaves what the lists and
+// their text cost.
 void noteStoreAddDelete(benchmark::State &state)
 {
     QTemporaryDir dir;
