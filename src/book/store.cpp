@@ -384,11 +384,9 @@ QJsonObject NoteList::toJson() const
 
 QByteArray NoteList::storedText() const
 {
-    qsizetype size = 64;
-    for (const auto &n : m_notes)
-        size += n->storedText().size() + 2;
+    // Room for the last text and a note more, so that it grows at most once.
     QByteArray out;
-    out.reserve(size);
+    out.reserve(m_storedTextSize + 1024);
     out.append("{\n");
     movie::appendJsonIndent(out, 2);
     out.append("\"counter\": ");
@@ -404,6 +402,7 @@ QByteArray NoteList::storedText() const
     out.append("]\n");
     movie::appendJsonIndent(out, 1);
     out.append('}');
+    m_storedTextSize = out.size();
     return out;
 }
 

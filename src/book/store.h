@@ -159,6 +159,7 @@ private:
     std::vector<std::unique_ptr<Note>> m_notes;
     NotesArray m_array;
     mutable std::optional<QJsonArray> m_stored;
+    mutable qsizetype m_storedTextSize = 0; // of the last storedText()
 };
 
 // A list position given as text ("3"): the position, or -1 when it is none
