@@ -30,15 +30,25 @@ xsession_screen() {
     [ -s "$2/display" ] || { echo "Xvfb did not start" >&2; return 1; }
     export DISPLAY=:$(head -1 "$2/display")
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    openbox >/dev/null 2>&1 &
-    xsession_pids+=($!)
-    # The window manager is there once it names its check window on the root; a window
-    # mapped before that would open unmanaged.
-    for _ in $(seq 100); do
+    openbox >"$2/openbox.log" 2>&1 &
+    local wm=$! starts=1
+    xsession_pids+=($wm)
+    # The window manager is there once it names its check window on the root, which under
+    # load can take seconds; a window mapped before that would open unmanaged. Under load
+    # openbox has been seen to fail to open a display that xdpyinfo had just opened: it is
+    # started again, three times in all.
+    for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        if ! kill -0 "$wm" 2>/dev/null; then
+            [ "$starts" -ge 3 ] && break
+            starts=$((starts + 1))
+            openbox >>"$2/openbox.log" 2>&1 &
+            wm=$!
+            xsession_pids+=($wm)
+        fi
         sleep 0.1
     done
-    echo "openbox did not start" >&2
+    echo "openbox did not start on $DISPLAY: $(tail -3 "$2/openbox.log")" >&2
     return 1
 }
 xsession_start() {

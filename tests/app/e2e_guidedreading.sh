@@ -26,9 +26,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 display=""
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    sleep 0.2
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # The book first, then the screen; each is asked to end and waited for, so that the next
+    # run finds its display free.
+    xsession_pids=("${pids[@]}" "${xsession_pids[@]}")
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -69,8 +70,7 @@ download) ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-xsession_screen 1280x800 "$work" || fail "no X server with openbox"
-pids+=("${xsession_pids[@]}")
+xsession_screen 1280x800 "$work" 2>"$work/xsession.log" || fail "no X server with openbox: $(cat "$work/xsession.log")"
 display=$DISPLAY
 
 served_before=$(wc -l <"$work/server.log")

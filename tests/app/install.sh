@@ -22,7 +22,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 display=""
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # The book first, then the screen; each is asked to end and waited for, so that the next
+    # run finds its display free.
+    xsession_pids=("${pids[@]}" "${xsession_pids[@]}")
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,8 +56,7 @@ if command -v appstreamcli >/dev/null; then
         || { cat "$work/validate.log"; fail "the metainfo does not validate"; }
 fi
 
-xsession_screen 1280x800 "$work" || fail "no X server with openbox"
-pids+=("${xsession_pids[@]}")
+xsession_screen 1280x800 "$work" 2>"$work/xsession.log" || fail "no X server with openbox: $(cat "$work/xsession.log")"
 display=$DISPLAY
 
 find_window() { # name, tenths of a second to wait
