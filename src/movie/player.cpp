@@ -317,7 +317,6 @@ void Player::onAdvanced(double now)
             else
                 clearInterval(id);
             drain();
-            lookChanged();
             emit changed();
         } else {
             m_lastFrameAt = m_nextFrameAt;
