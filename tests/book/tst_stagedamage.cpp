@@ -68,7 +68,8 @@ private slots:
     void damageMatchesAWholeRepaint_data();
     void damageMatchesAWholeRepaint();
     void aStillSpreadPaintsNothing();
-    void aStillSpreadIsNotWalked();
+    void aStillBookIsNotWalked_data();
+    void aStillBookIsNotWalked();
     void everyChangeIsPainted_data();
     void everyChangeIsPainted();
     void aTurnsFirstFrameDiffersFromTheStillSpread();
@@ -206,10 +207,28 @@ void TestStageDamage::aStillSpreadPaintsNothing()
     QVERIFY(changed.boundingRect().width() < 400);
 }
 
-void TestStageDamage::aStillSpreadIsNotWalked()
+void TestStageDamage::aStillBookIsNotWalked_data()
 {
+    QTest::addColumn<Action>("setUp");
+    QTest::newRow("an open spread") << Action([](testing::BookHarness &b) { b.turnTo(5); });
+    QTest::newRow("the front cover") << Action([](testing::BookHarness &b) { b.turnTo(1); });
+    QTest::newRow("the back cover")
+        << Action([](testing::BookHarness &b) { b.turnTo(b.root()->allBook()->totalFrames()); });
+    QTest::newRow("a zoomed page") << Action([](testing::BookHarness &b) {
+        b.turnTo(5);
+        b.call(QStringLiteral("singleRight"));
+        b.settle();
+        for (int i = 0; i < 3; ++i)
+            b.call(QStringLiteral("singleZoomIn"));
+        b.settle();
+    });
+}
+
+void TestStageDamage::aStillBookIsNotWalked()
+{
+    QFETCH(Action, setUp);
     Screen screen(m_book->player, QSize(800, 600), 1);
-    m_book->turnTo(5);
+    setUp(*m_book);
     screen.update();
     screen.update(); // the turn's last moment is looked at once more
     const int recordings = m_book->player.recordings();
