@@ -182,9 +182,10 @@ public:
     void forgetPainting() { m_painted.reset(); }
     // Something that may change the picture happened: a clip moved, showed,
     // hid, changed its frame, picture, text or any state it paints from, or
-    // an input, a call, an interval or an idle job ran. Until the next
+    // an input, a call from the shell or an idle job ran. Until the next
     // call, with nothing painting between frames, paintChanges records
-    // nothing: a still picture costs nothing to keep.
+    // nothing: a still picture costs nothing to keep. (A tick or an
+    // interval counts only through the changes its actions make.)
     void lookChanged() { ++m_looks; }
     // True when paintChanges would look at the stage again: something
     // changed since its last recording, a clip paints between frames, or
