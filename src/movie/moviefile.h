@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <utility>
 
 namespace movie {
 
@@ -55,10 +57,14 @@ public:
     QSize imageSize(const QString &name) const;
     // The image decoded at (about) the size it is drawn, from the cache.
     QImage image(const QString &name, const QSize &size) const;
-    // Decodes an image at a size ahead of its use.
+    // Decodes an image at a size ahead of its use, unless the pictures last
+    // kept (keepOnly) leave it out: it was asked for before they changed.
     void prefetch(const QString &name, const QSize &size) const;
     // The same on a thread of its own, while the caller goes on.
     void decodeAhead(const QString &name, const QSize &size) const;
+    // Keeps these pictures (asset names and drawn sizes) decoded, and of the
+    // others no more than `spare` bytes; see ImageCache::keepOnly.
+    void keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare) const;
     ImageCache &imageCache() const { return *m_cache; }
     // Lets the system drop the file's pages from memory once what was read
     // from them is decoded; they come back from the page cache when needed.
