@@ -862,8 +862,9 @@ void BookMovie::prefetchNeighbours() const
     const qint64 spare = 2 * movie::ImageCache::bytesFor(page);
     // What no turn from here draws is let go before anything new is decoded.
     m_player.whenIdle([file = m_file, wanted, spare] { file->keepOnly(wanted, spare); });
-    for (const auto &[asset, size] : std::as_const(wanted)) {
-        m_player.whenIdle([file = m_file, asset, size] { file->prefetch(asset, size); });
+    for (const auto &picture : std::as_const(wanted)) {
+        m_player.whenIdle(
+            [file = m_file, picture] { file->prefetch(picture.first, picture.second); });
     }
 }
 
