@@ -804,6 +804,20 @@ void BookMovie::tarquelWebsite()
 
 void BookMovie::prefetchNeighbours() const
 {
+    // A turn asks before its last steps move the book to the spread it
+    // lands on: the answer waits until they have.
+    if (m_prefetchAsked)
+        return;
+    m_prefetchAsked = true;
+    m_player.whenIdle([self = std::weak_ptr<const BookMovie *>(m_self)] {
+        if (const std::shared_ptr<const BookMovie *> book = self.lock())
+            (*book)->keepWhatTheNextTurnsNeed();
+    });
+}
+
+void BookMovie::keepWhatTheNextTurnsNeed() const
+{
+    m_prefetchAsked = false;
     if (m_deviceScale <= 0 || !m_allBook)
         return;
     const QSize page = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale);
@@ -861,7 +875,7 @@ void BookMovie::prefetchNeighbours() const
     // that it does not decode them again at every frame.
     const qint64 spare = 2 * movie::ImageCache::bytesFor(page);
     // What no turn from here draws is let go before anything new is decoded.
-    m_player.whenIdle([file = m_file, wanted, spare] { file->keepOnly(wanted, spare); });
+    m_file->keepOnly(wanted, spare);
     for (const auto &picture : std::as_const(wanted)) {
         m_player.whenIdle(
             [file = m_file, picture] { file->prefetch(picture.first, picture.second); });

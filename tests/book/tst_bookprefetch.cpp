@@ -139,21 +139,31 @@ void TestBookPrefetch::noTurnFromHereWaitsForADecode()
         QCoreApplication::processEvents();
         book.player.runIdleJobs();
     };
-    // Painted and idle at the first spread, then brought to the place by a
-    // turn that ends as turns end, painted and left idle there.
-    book.turnTo(book::AllBook::firstSpread);
-    paint();
-    idle();
+    auto turn = [&](bool ahead, int frames) {
+        const int key = ahead ? movie::keycode::Right : movie::keycode::Left;
+        book.player.keyPress(key);
+        book.player.keyRelease(key);
+        for (int i = 0; i < frames; ++i) {
+            paint();
+            book.player.step(1);
+        }
+    };
+    // Brought to the place as a reader comes to it: by a turn from the
+    // place before (or after) it, painted and left idle there.
     if (frame == 0) {
+        book.turnTo(10);
+        paint();
+        idle();
         book.root()->enterSingleMode(20);
         book.settle();
     } else {
-        book.turnTo(frame == 1 ? 3 : std::clamp(frame + (forward ? -1 : 1), 2, 26));
+        const bool from = frame == 1 || (frame != book::AllBook::frameCount && !forward);
+        book.turnTo(frame + (from ? 1 : -1));
         paint();
         idle();
-        book.turnTo(frame);
+        turn(!from, 14);
+        QCOMPARE(book.root()->allBook()->currentFrame(), frame);
     }
-    book.root()->prefetchNeighbours();
     paint();
     idle();
 
@@ -174,12 +184,7 @@ void TestBookPrefetch::noTurnFromHereWaitsForADecode()
         QCOMPARE(book.root()->pageSelected(), forward ? 21 : 19);
         paint();
     } else {
-        book.player.keyPress(forward ? movie::keycode::Right : movie::keycode::Left);
-        book.player.keyRelease(forward ? movie::keycode::Right : movie::keycode::Left);
-        for (int i = 0; i < 14; ++i) {
-            paint();
-            book.player.step(1);
-        }
+        turn(forward, 14);
         QCOMPARE(book.root()->allBook()->currentFrame(), at + (forward ? 1 : -1));
     }
     QCOMPARE(cache.decodedWhenAsked() - before, 0);
