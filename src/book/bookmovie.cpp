@@ -876,6 +876,7 @@ void BookMovie::keepWhatTheNextTurnsNeed() const
     const qint64 spare = 2 * movie::ImageCache::bytesFor(page);
     // What no turn from here draws is let go before anything new is decoded.
     m_file->keepOnly(wanted, spare);
+    m_preparedScale = m_deviceScale;
     for (const auto &picture : std::as_const(wanted)) {
         m_player.whenIdle(
             [file = m_file, picture] { file->prefetch(picture.first, picture.second); });
@@ -887,10 +888,11 @@ void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) con
     // The first paint, and any change of window size, tells the size the
     // pictures are drawn at: what the next turns need is made ready for it.
     const double scale = painter.deviceTransform().m11();
-    if (std::abs(scale - m_deviceScale) > 1e-9) {
-        m_deviceScale = scale;
+    m_deviceScale = scale;
+    // Until what the next turns need has been made ready for this size (the
+    // first paints can come before the book is built), it is asked for again.
+    if (std::abs(scale - m_preparedScale) > 1e-9)
         prefetchNeighbours();
-    }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());
     movie::ImageClip::drawImage(
         painter, stage,

@@ -170,6 +170,7 @@ private:
     // that asked has moved the book to where it stays; one request at a time.
     void keepWhatTheNextTurnsNeed() const;
     mutable bool m_prefetchAsked = false;
+    mutable double m_preparedScale = 0; // the scale of the pictures last made ready
     // Gone with the book, so that a request left waiting finds no book.
     std::shared_ptr<const BookMovie *> m_self = std::make_shared<const BookMovie *>(this);
     std::unique_ptr<MarkerLines> m_markerLines;
