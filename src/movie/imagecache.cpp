@@ -179,19 +179,17 @@ void ImageCache::setBudget(qint64 bytes)
 
 void ImageCache::trim()
 {
-    // The least recently used go first, those not asked for before those
-    // that are; the newest entry always stays, even when it alone exceeds
-    // the budget.
-    for (const bool wanted : {false, true}) {
-        auto entry = m_entries.end();
-        while (m_used > m_budget && entry != std::next(m_entries.begin()) && m_entries.size() > 1) {
-            --entry;
-            if (m_wanted.contains(entry->key) != wanted)
-                continue;
-            m_used -= entry->image.sizeInBytes();
-            m_index.remove(entry->key);
-            entry = m_entries.erase(entry);
-        }
+    // The least recently used go first; the pictures keepOnly() named never
+    // do, and the newest entry always stays, even when it alone exceeds the
+    // budget.
+    auto entry = m_entries.end();
+    while (m_used > m_budget && m_entries.size() > 1 && entry != std::next(m_entries.begin())) {
+        --entry;
+        if (m_wanted.contains(entry->key))
+            continue;
+        m_used -= entry->image.sizeInBytes();
+        m_index.remove(entry->key);
+        entry = m_entries.erase(entry);
     }
 }
 
