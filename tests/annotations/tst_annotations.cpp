@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using annotations::AnnotationCommands;
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
@@ -306,7 +308,7 @@ void TestAnnotations::deleteAllClosesTheManager()
     QVERIFY(!seen.seen);
     QVERIFY(!stillOpen);
     QCOMPARE(pagesIn(which), QStringList());
-    QCOMPARE(pagesIn(1 - which), QStringList({"4", "9"}));
+    QCOMPARE(pagesIn(1 - which), QStringList({u"4"_s, u"9"_s}));
 }
 
 void TestAnnotations::rowsShowWhatTheyHold()
@@ -402,8 +404,8 @@ void TestAnnotations::aDoubleClickTurnsTheBookToTheRowsPage()
         QCOMPARE(root->allBook()->currentFrame(), bookFrame);
     }
     // Nothing was deleted on the way.
-    QCOMPARE(pagesIn(0), QStringList({"4", "31"}));
-    QCOMPARE(pagesIn(1), QStringList({"5", "13"}));
+    QCOMPARE(pagesIn(0), QStringList({u"4"_s, u"31"_s}));
+    QCOMPARE(pagesIn(1), QStringList({u"5"_s, u"13"_s}));
 }
 
 void TestAnnotations::addingANote()

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The real program printing to a PDF file from the command line, with no
 // display at all.
 class TestPrintToFile : public QObject
@@ -85,12 +87,15 @@ void TestPrintToFile::init()
 void TestPrintToFile::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("nothing to print") << QStringList {"--print-to", "F"};
-    QTest::newRow("two kinds") << QStringList {"--print-to", "F", "--current", "--pages", "3"};
-    QTest::newRow("no file") << QStringList {"--pages", "3", "--print-to"};
-    QTest::newRow("pages without a list") << QStringList {"--print-to", "F", "--pages"};
-    QTest::newRow("unknown option") << QStringList {"--print-to", "F", "--pages", "3", "--colour"};
-    QTest::newRow("stray argument") << QStringList {"--print-to", "F", "--chapter", "0", "more"};
+    QTest::newRow("nothing to print") << QStringList {u"--print-to"_s, u"F"_s};
+    QTest::newRow("two kinds") << QStringList {u"--print-to"_s, u"F"_s, u"--current"_s,
+                                               u"--pages"_s, u"3"_s};
+    QTest::newRow("no file") << QStringList {u"--pages"_s, u"3"_s, u"--print-to"_s};
+    QTest::newRow("pages without a list") << QStringList {u"--print-to"_s, u"F"_s, u"--pages"_s};
+    QTest::newRow("unknown option")
+        << QStringList {u"--print-to"_s, u"F"_s, u"--pages"_s, u"3"_s, u"--colour"_s};
+    QTest::newRow("stray argument")
+        << QStringList {u"--print-to"_s, u"F"_s, u"--chapter"_s, u"0"_s, u"more"_s};
 }
 
 void TestPrintToFile::usageErrors()
@@ -108,17 +113,18 @@ void TestPrintToFile::printsTheSheets_data()
     QTest::addColumn<int>("sheets");
     QTest::addColumn<QStringList>("errors");
     const QStringList none;
-    QTest::newRow("range and page") << QStringList {"--pages", "3-6, 10"} << 0 << 4 << none;
-    QTest::newRow("one spread once") << QStringList {"--pages=5, 4"} << 0 << 1 << none;
-    QTest::newRow("nothing to print") << QStringList {"--pages", "7-3"} << 1 << 0 << none;
-    QTest::newRow("a bad item and the cover")
-        << QStringList {"--pages", "x, 3", "--cover"} << 0 << 2 << QStringList {"x Is Incorrect"};
+    QTest::newRow("range and page") << QStringList {u"--pages"_s, u"3-6, 10"_s} << 0 << 4 << none;
+    QTest::newRow("one spread once") << QStringList {u"--pages=5, 4"_s} << 0 << 1 << none;
+    QTest::newRow("nothing to print") << QStringList {u"--pages"_s, u"7-3"_s} << 1 << 0 << none;
+    QTest::newRow("a bad item and the cover") << QStringList {u"--pages"_s, u"x, 3"_s, u"--cover"_s}
+                                              << 0 << 2 << QStringList {u"x Is Incorrect"_s};
     QTest::newRow("past the book")
-        << QStringList {"--pages", "60"} << 1 << 0 << QStringList {"60 Is Incorrect"};
-    QTest::newRow("the chapter") << QStringList {"--chapter", "0"} << 0 << 25 << none;
-    QTest::newRow("no such chapter, with cover") << QStringList {"--chapter", "3", "--cover"} << 0
-                                                 << 1 << QStringList {"Chapter  Is Incorrect"};
-    QTest::newRow("current") << QStringList {"--current"} << 0 << 1 << none;
+        << QStringList {u"--pages"_s, u"60"_s} << 1 << 0 << QStringList {u"60 Is Incorrect"_s};
+    QTest::newRow("the chapter") << QStringList {u"--chapter"_s, u"0"_s} << 0 << 25 << none;
+    QTest::newRow("no such chapter, with cover")
+        << QStringList {u"--chapter"_s, u"3"_s, u"--cover"_s} << 0 << 1
+        << QStringList {u"Chapter  Is Incorrect"_s};
+    QTest::newRow("current") << QStringList {u"--current"_s} << 0 << 1 << none;
 }
 
 void TestPrintToFile::printsTheSheets()
@@ -127,7 +133,7 @@ void TestPrintToFile::printsTheSheets()
     QFETCH(int, code);
     QFETCH(int, sheets);
     QFETCH(QStringList, errors);
-    const Result r = ebook(QStringList {"--print-to", m_pdf} + args);
+    const Result r = ebook(QStringList {u"--print-to"_s, m_pdf} + args);
     QCOMPARE(r.code, code);
     QCOMPARE(r.errors, errors);
     QCOMPARE(QFile::exists(m_pdf), sheets > 0);
@@ -137,21 +143,21 @@ void TestPrintToFile::printsTheSheets()
 
 void TestPrintToFile::currentIsTheFirstSpread()
 {
-    QCOMPARE(ebook({"--print-to", m_pdf, "--current"}).code, 0);
+    QCOMPARE(ebook({u"--print-to"_s, m_pdf, u"--current"_s}).code, 0);
     const QString first = m_dir->filePath(QStringLiteral("first.pdf"));
-    QCOMPARE(ebook({"--print-to", first, "--pages", "1"}).code, 0);
+    QCOMPARE(ebook({u"--print-to"_s, first, u"--pages"_s, u"1"_s}).code, 0);
     const QImage current = sheet(m_pdf);
     QVERIFY(!current.isNull());
     QCOMPARE(current, sheet(first));
     const QString later = m_dir->filePath(QStringLiteral("later.pdf"));
-    QCOMPARE(ebook({"--print-to", later, "--pages", "2"}).code, 0);
+    QCOMPARE(ebook({u"--print-to"_s, later, u"--pages"_s, u"2"_s}).code, 0);
     QVERIFY(current != sheet(later));
 }
 
 void TestPrintToFile::anUnwritableFileFails()
 {
     const QString file = m_dir->filePath(QStringLiteral("no/such/folder/book.pdf"));
-    QCOMPARE(ebook({"--print-to", file, "--pages", "3"}).code, 1);
+    QCOMPARE(ebook({u"--print-to"_s, file, u"--pages"_s, u"3"_s}).code, 1);
     QVERIFY(!QFile::exists(file));
 }
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testing::HttpAnswer;
 using testing::HttpServer;
 
@@ -54,16 +56,16 @@ void TestForm1Sound::aFileOnDiskPlaysAtOnce()
     SoundForm form;
     form.folder = m_dir.path();
     QDir().mkpath(m_dir.filePath(QStringLiteral("Review")));
-    QFile file(finalOf("4"));
+    QFile file(finalOf(u"4"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(form.asxToolbar1->isHidden());
 
     form.dispatcher()->FSCommand(QStringLiteral("loadSound"), QStringLiteral("4"));
-    QCOMPARE(form.played, QStringList {finalOf("4")});
+    QCOMPARE(form.played, QStringList {finalOf(u"4"_s)});
     QVERIFY(!form.asxToolbar1->isHidden());
     QVERIFY(form.endDownload);
-    QCOMPARE(form.chapterPath, finalOf("4"));
+    QCOMPARE(form.chapterPath, finalOf(u"4"_s));
 }
 
 void TestForm1Sound::aMissingFileIsFetchedFromTheBaseInTheEnvironment()
@@ -83,11 +85,11 @@ void TestForm1Sound::aMissingFileIsFetchedFromTheBaseInTheEnvironment()
     form.folder = m_dir.path();
     QCOMPARE(form.Inet1->objectName(), QStringLiteral("Inet1"));
     form.dispatcher()->FSCommand(QStringLiteral("loadSound"), QStringLiteral("6"));
-    QTRY_COMPARE(form.played, QStringList {finalOf("6")});
+    QTRY_COMPARE(form.played, QStringList {finalOf(u"6"_s)});
     QCOMPARE(server.requests,
              (QStringList {QStringLiteral("HEAD /mirror/B19980712007/Review/B19980712007_6.hsm"),
                            QStringLiteral("GET /mirror/B19980712007/Review/B19980712007_6.hsm")}));
-    QFile file(finalOf("6"));
+    QFile file(finalOf(u"6"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), body);
     QTRY_VERIFY(!form.asxToolbar1->isHidden());

@@ -15,6 +15,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // What the book and the narration output were asked for, in order.
@@ -172,7 +174,7 @@ void TestGuidedReading::initTestCase()
 void TestGuidedReading::init()
 {
     platform::setRegistryHivePath(
-        m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + ".hive"));
+        m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u".hive"_s));
     audio::NarrationOutput::setFactory([] { return std::make_unique<RecordingOutput>(); });
     m_form = std::make_unique<ObservedForm1>();
     m_form->ShockwaveFlash1->setClockRunning(false);
@@ -200,8 +202,8 @@ void TestGuidedReading::commandsMoveThePresenter_data()
     QTest::addColumn<bool>("animationAfter");
 
     const QStringList none;
-    const QStringList play {"label playAnimation"};
-    const QStringList stop {"label stopAnimation"};
+    const QStringList play {u"label playAnimation"_s};
+    const QStringList stop {u"label stopAnimation"_s};
     QTest::newRow("true starts the presenter")
         << false << true << "playAnimation true" << play << true << true;
     QTest::newRow("true with the presenter off")
@@ -232,11 +234,12 @@ void TestGuidedReading::commandsMoveThePresenter_data()
     QTest::newRow("close when not playing") << false << true << "close" << none << false << true;
     QTest::newRow("unloadSound while playing")
         << true << true << "book unloadSound"
-        << QStringList {"label stopMan", "label stopAnimation"} << false << true;
-    QTest::newRow("unloadSound with no player") << false << true << "book unloadSound (closed)"
-                                                << QStringList {"label stopMan"} << false << true;
-    QTest::newRow("unloadMan") << true << true << "book unloadMan" << QStringList {"label stopMan"}
-                               << true << true;
+        << QStringList {u"label stopMan"_s, u"label stopAnimation"_s} << false << true;
+    QTest::newRow("unloadSound with no player")
+        << false << true << "book unloadSound (closed)" << QStringList {u"label stopMan"_s} << false
+        << true;
+    QTest::newRow("unloadMan") << true << true << u"book unloadMan"_s
+                               << QStringList {u"label stopMan"_s} << true << true;
 }
 
 void TestGuidedReading::commandsMoveThePresenter()
@@ -273,11 +276,11 @@ void TestGuidedReading::commandsMoveThePresenter()
     QCOMPARE(seen, labels);
     QCOMPARE(m_form->isPlaying, playingAfter);
     QCOMPARE(m_form->isAnimation, animationAfter);
-    const bool closes = words[0] == QLatin1String("close") || words.value(1) == "unloadSound";
+    const bool closes = words[0] == QLatin1String("close") || words.value(1) == u"unloadSound"_s;
     flushDeletes();
     QCOMPARE(m_form->playerWindow() == nullptr, closes);
     // Only "unloadMan" shows the toolbar.
-    QCOMPARE(m_form->asxToolbar1->isVisibleTo(m_form.get()), words.value(1) == "unloadMan");
+    QCOMPARE(m_form->asxToolbar1->isVisibleTo(m_form.get()), words.value(1) == u"unloadMan"_s);
 }
 
 void TestGuidedReading::thePlayerWindowAsDesigned()
@@ -314,7 +317,7 @@ void TestGuidedReading::theSoundMoviePlaysItsTimeline()
     QVERIFY(open());
     // "showPlayer" with "playSound" at "true" starts the narration and its
     // first command at once.
-    QCOMPARE(eventLog, (QStringList {"out start 0", "label playAnimation"}));
+    QCOMPARE(eventLog, (QStringList {u"out start 0"_s, u"label playAnimation"_s}));
     QVERIFY(movie()->isNarrating());
     QCOMPARE(movie()->timeText(), QStringLiteral("00:00 / 00:02"));
     QVERIFY(m_form->isPlaying);
@@ -323,16 +326,16 @@ void TestGuidedReading::theSoundMoviePlaysItsTimeline()
     step(3);
     QVERIFY(eventLog.isEmpty());
     step(1); // 0.5 s: the presenter steps aside
-    QCOMPARE(eventLog, QStringList {"label stopAnimation"});
+    QCOMPARE(eventLog, QStringList {u"label stopAnimation"_s});
     QVERIFY(!m_form->isAnimation);
     step(4); // 1.0 s: and comes back
-    QCOMPARE(eventLog, (QStringList {"label stopAnimation", "label playAnimation"}));
+    QCOMPARE(eventLog, (QStringList {u"label stopAnimation"_s, u"label playAnimation"_s}));
     QVERIFY(m_form->isAnimation);
     QCOMPARE(movie()->timeText(), QStringLiteral("00:01 / 00:02"));
 
     eventLog.clear();
     step(8); // 2.0 s: the end
-    QCOMPARE(eventLog, (QStringList {"label stopAnimation", "out stop"}));
+    QCOMPARE(eventLog, (QStringList {u"label stopAnimation"_s, u"out stop"_s}));
     QVERIFY(!movie()->isNarrating());
     QVERIFY(!m_form->isPlaying);
     QCOMPARE(movie()->timeText(), QStringLiteral("00:02 / 00:02"));
@@ -343,7 +346,7 @@ void TestGuidedReading::theSoundMoviePlaysItsTimeline()
 
     // Play again: from the start, its commands again.
     clickPlay();
-    QCOMPARE(eventLog, (QStringList {"out start 0", "label playAnimation"}));
+    QCOMPARE(eventLog, (QStringList {u"out start 0"_s, u"label playAnimation"_s}));
 }
 
 void TestGuidedReading::pauseAndResumeHoldTheNarrationAndThePresenter()
@@ -352,7 +355,7 @@ void TestGuidedReading::pauseAndResumeHoldTheNarrationAndThePresenter()
     step(2);
     eventLog.clear();
     clickPlay();
-    QCOMPARE(eventLog, (QStringList {"out pause", "label stopAnimation"}));
+    QCOMPARE(eventLog, (QStringList {u"out pause"_s, u"label stopAnimation"_s}));
     QVERIFY(!movie()->isNarrating());
     const QString held = movie()->timeText();
     step(20);
@@ -360,18 +363,18 @@ void TestGuidedReading::pauseAndResumeHoldTheNarrationAndThePresenter()
 
     eventLog.clear();
     clickPlay();
-    QCOMPARE(eventLog, (QStringList {"out resume", "label playAnimation"}));
+    QCOMPARE(eventLog, (QStringList {u"out resume"_s, u"label playAnimation"_s}));
     // The cue at 0.5 s is still to come, two frames later.
     eventLog.clear();
     step(2);
-    QCOMPARE(eventLog, QStringList {"label stopAnimation"});
+    QCOMPARE(eventLog, QStringList {u"label stopAnimation"_s});
 
     // Closing silences the output and stops the presenter; the movie sends
     // nothing more while the window goes.
     m_form->isAnimation = true;
     eventLog.clear();
     m_form->playerWindow()->close();
-    QCOMPARE(eventLog, (QStringList {"out stop", "label stopAnimation"}));
+    QCOMPARE(eventLog, (QStringList {u"out stop"_s, u"label stopAnimation"_s}));
     flushDeletes();
     QVERIFY(!m_form->playerWindow());
 }
@@ -391,7 +394,7 @@ void TestGuidedReading::realOutputPlaysOrStaysSilent()
     QCOMPARE(movie()->output().state(),
              state == QLatin1String("silent") ? QStringLiteral("silent")
                                               : QStringLiteral("stopped"));
-    QCOMPARE(eventLog.filter("label").size(), 4);
+    QCOMPARE(eventLog.filter(u"label"_s).size(), 4);
 }
 
 void TestGuidedReading::openingAndClosingAgainAndAgain()
@@ -523,7 +526,7 @@ void TestGuidedReading::brokenSoundMoviesAreRefused()
     eventLog.clear();
     QVERIFY_THROWS_EXCEPTION(platform::ControlError,
                              m_form->startPlayer(QStringLiteral(BROKEN_MOVIE)));
-    QCOMPARE(eventLog, (QStringList {"out stop", "label stopAnimation"}));
+    QCOMPARE(eventLog, (QStringList {u"out stop"_s, u"label stopAnimation"_s}));
     flushDeletes();
     QVERIFY(!m_form->playerWindow());
 }

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testing::HttpAnswer;
 using testing::HttpServer;
 using After = HttpAnswer::After;
@@ -162,17 +164,17 @@ private:
     QString review() const { return m_dir.filePath(QStringLiteral("Review")); }
     QString finalOf(const QString &chapter) const
     {
-        return QDir::toNativeSeparators(review()
-                                        + QStringLiteral("/%1_%2.hsm").arg(bookId, chapter));
+        return QDir::toNativeSeparators(
+            review() + QStringLiteral("/%1_%2.hsm").arg(QLatin1StringView(bookId), chapter));
     }
     QString tempOf(const QString &chapter) const
     {
-        return QDir::toNativeSeparators(review()
-                                        + QStringLiteral("/%1_%2.hs").arg(bookId, chapter));
+        return QDir::toNativeSeparators(
+            review() + QStringLiteral("/%1_%2.hs").arg(QLatin1StringView(bookId), chapter));
     }
     QString path(const QString &chapter) const
     {
-        return QStringLiteral("/%1/Review/%1_%2.hsm").arg(bookId, chapter);
+        return QStringLiteral("/%1/Review/%1_%2.hsm").arg(QLatin1StringView(bookId), chapter);
     }
     QStringList reviewFiles() const
     {
@@ -243,19 +245,19 @@ void TestSoundDownload::aMissingFileIsFetchedShownAndPlayed()
         windowWasModal = w->isModal() && w->parentWidget() == m_host.get();
         percentAtShow = w->percent->text();
         connect(w->progress, &QProgressBar::valueChanged, this,
-                [&shown, w](int v) { shown << QString::number(v) + '/' + w->percent->text(); });
+                [&shown, w](int v) { shown << QString::number(v) + u'/' + w->percent->text(); });
     });
 
     m_sound->loadSound(QStringLiteral("3"));
-    QCOMPARE(m_host->chapterPath, finalOf("3"));
-    QCOMPARE(m_host->chapterTemp, tempOf("3"));
-    QTRY_COMPARE(m_host->played, QStringList {finalOf("3")});
+    QCOMPARE(m_host->chapterPath, finalOf(u"3"_s));
+    QCOMPARE(m_host->chapterTemp, tempOf(u"3"_s));
+    QTRY_COMPARE(m_host->played, QStringList {finalOf(u"3"_s)});
 
-    QCOMPARE(
-        server.requests,
-        (QStringList {QStringLiteral("HEAD ") + path("3"), QStringLiteral("GET ") + path("3")}));
-    QCOMPARE(readAll(finalOf("3")), body);
-    QCOMPARE(reviewFiles(), QStringList {QFileInfo(finalOf("3")).fileName()});
+    QCOMPARE(server.requests,
+             (QStringList {QStringLiteral("HEAD ") + path(u"3"_s),
+                           QStringLiteral("GET ") + path(u"3"_s)}));
+    QCOMPARE(readAll(finalOf(u"3"_s)), body);
+    QCOMPARE(reviewFiles(), QStringList {QFileInfo(finalOf(u"3"_s)).fileName()});
     QVERIFY(windowWasModal);
     QCOMPARE(percentAtShow, QString()); // nothing counted yet
     QVERIFY(shown.size() > 10);
@@ -274,12 +276,12 @@ void TestSoundDownload::aFilePresentPlaysWithNoTraffic()
     useServer(server);
     m_host->connected = false;
     QDir().mkpath(review());
-    QFile file(finalOf("0"));
+    QFile file(finalOf(u"0"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
 
     m_sound->loadSound(QStringLiteral("0"));
-    QCOMPARE(m_host->played, QStringList {finalOf("0")});
+    QCOMPARE(m_host->played, QStringList {finalOf(u"0"_s)});
     QCOMPARE(m_host->toolbarShown, 1);
     QVERIFY(m_host->endDownload);
     QCOMPARE(m_host->connectionTests, 0);
@@ -436,7 +438,7 @@ void TestSoundDownload::badServersLeaveNoFile()
     useServer(server);
     // Leftovers of an earlier attempt go in any case.
     QDir().mkpath(review());
-    QFile old(tempOf("1"));
+    QFile old(tempOf(u"1"_s));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
@@ -481,8 +483,8 @@ void TestSoundDownload::badServersLeaveNoFile()
     QVERIFY2(message.isEmpty() || box.seen, "message");
     if (message.isEmpty())
         QVERIFY(!box.seen);
-    QCOMPARE(server.requests.first(), QStringLiteral("HEAD ") + path("1"));
-    QCOMPARE(server.requests.contains(QStringLiteral("GET ") + path("1")), fetched);
+    QCOMPARE(server.requests.first(), QStringLiteral("HEAD ") + path(u"1"_s));
+    QCOMPARE(server.requests.contains(QStringLiteral("GET ") + path(u"1"_s)), fetched);
     QVERIFY(m_host->played.isEmpty());
     QVERIFY(!m_host->endDownload);
     QCOMPARE(reviewFiles(), QStringList());
@@ -505,8 +507,8 @@ void TestSoundDownload::fiveRedirectsAreFollowed()
     });
     useServer(server);
     m_sound->loadSound(QStringLiteral("2"));
-    QTRY_COMPARE(m_host->played, QStringList {finalOf("2")});
-    QCOMPARE(readAll(finalOf("2")), body);
+    QTRY_COMPARE(m_host->played, QStringList {finalOf(u"2"_s)});
+    QCOMPARE(readAll(finalOf(u"2"_s)), body);
     QCOMPARE(server.requests.size(), 12);
 }
 
@@ -521,12 +523,12 @@ void TestSoundDownload::theProxyComesFromTheEnvironment()
     qputenv("EBOOK_DOWNLOAD_BASE", "http://download.example.invalid/ebook/");
     qputenv("http_proxy", proxy.base().toLatin1());
     m_sound->loadSound(QStringLiteral("1"));
-    QTRY_COMPARE(m_host->played, QStringList {finalOf("1")});
+    QTRY_COMPARE(m_host->played, QStringList {finalOf(u"1"_s)});
     qunsetenv("http_proxy");
-    const QString url = QStringLiteral("http://download.example.invalid/ebook") + path("1");
+    const QString url = QStringLiteral("http://download.example.invalid/ebook") + path(u"1"_s);
     QCOMPARE(proxy.requests,
              (QStringList {QStringLiteral("HEAD ") + url, QStringLiteral("GET ") + url}));
-    QCOMPARE(readAll(finalOf("1")), body);
+    QCOMPARE(readAll(finalOf(u"1"_s)), body);
     QCOMPARE(m_host->connectionTests, 1); // a server elsewhere: asked first
 }
 
@@ -633,13 +635,13 @@ void TestSoundDownload::aSecondRequestDuringTheSizeIsTurnedAway()
     QVERIFY(box.seen);
     QCOMPARE(box.text, QStringLiteral("正在下載當中，請稍後。"));
     QCOMPARE(box.title, QStringLiteral("星河札記"));
-    QTRY_COMPARE(m_host->played, QStringList {finalOf("1")});
+    QTRY_COMPARE(m_host->played, QStringList {finalOf(u"1"_s)});
     // The transfer kept the names it started with.
-    QCOMPARE(readAll(finalOf("1")), body);
-    QCOMPARE(reviewFiles(), QStringList {QFileInfo(finalOf("1")).fileName()});
-    QCOMPARE(
-        server.requests,
-        (QStringList {QStringLiteral("HEAD ") + path("1"), QStringLiteral("GET ") + path("1")}));
+    QCOMPARE(readAll(finalOf(u"1"_s)), body);
+    QCOMPARE(reviewFiles(), QStringList {QFileInfo(finalOf(u"1"_s)).fileName()});
+    QCOMPARE(server.requests,
+             (QStringList {QStringLiteral("HEAD ") + path(u"1"_s),
+                           QStringLiteral("GET ") + path(u"1"_s)}));
 }
 
 void TestSoundDownload::aFinalFileAppearingMeanwhileIsReplacedOnlyOnYes_data()
@@ -671,7 +673,7 @@ void TestSoundDownload::aFinalFileAppearingMeanwhileIsReplacedOnlyOnYes()
             return server.partSent && w && w->isVisible();
         },
         [&] {
-            QFile other(finalOf("1"));
+            QFile other(finalOf(u"1"_s));
             if (other.open(QIODevice::WriteOnly))
                 other.write(theirs);
             other.close();
@@ -688,8 +690,8 @@ void TestSoundDownload::aFinalFileAppearingMeanwhileIsReplacedOnlyOnYes()
                                  QTimer::singleShot(30, [&] {
                                      audio::download *w = m_sound->downloadWindow();
                                      stayed = w && w->isVisible() && m_host->isDownloadOpen;
-                                     finalWhileOpen = readAll(finalOf("1"));
-                                     tempWhileOpen = readAll(tempOf("1"));
+                                     finalWhileOpen = readAll(finalOf(u"1"_s));
+                                     tempWhileOpen = readAll(tempOf(u"1"_s));
                                      if (w)
                                          w->close();
                                  });
@@ -700,9 +702,9 @@ void TestSoundDownload::aFinalFileAppearingMeanwhileIsReplacedOnlyOnYes()
     QCOMPARE(box.title, QStringLiteral("檔案已存在"));
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     if (yes) {
-        QTRY_COMPARE(m_host->played, QStringList {finalOf("1")});
-        QCOMPARE(readAll(finalOf("1")), body);
-        QVERIFY(!QFileInfo::exists(tempOf("1")));
+        QTRY_COMPARE(m_host->played, QStringList {finalOf(u"1"_s)});
+        QCOMPARE(readAll(finalOf(u"1"_s)), body);
+        QVERIFY(!QFileInfo::exists(tempOf(u"1"_s)));
         QVERIFY(m_host->endDownload);
         QVERIFY(!m_host->isDownloadOpen);
         QTRY_VERIFY(!m_sound->downloadWindow());
@@ -711,7 +713,7 @@ void TestSoundDownload::aFinalFileAppearingMeanwhileIsReplacedOnlyOnYes()
         QCOMPARE(finalWhileOpen, theirs);
         QCOMPARE(tempWhileOpen, body);
         QVERIFY(m_host->played.isEmpty());
-        QCOMPARE(readAll(finalOf("1")), theirs);
+        QCOMPARE(readAll(finalOf(u"1"_s)), theirs);
     }
 }
 

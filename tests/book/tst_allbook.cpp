@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using book::AllBook;
 using book::TurnAnimation;
 using testing::BookHarness;
@@ -142,13 +144,13 @@ void TestAllBook::rightArrowOpensTheFrontCover()
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("1"));
     // The sound buttons are told the sound as it is.
     QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Toolbar " + sound, "hsmok.Win showUtility",
-                           "hsmok.Toolbar withoutLine", "hsmok.Win hideUtility"}));
+             (QStringList {u"hsmok.Toolbar "_s + sound, u"hsmok.Win showUtility"_s,
+                           u"hsmok.Toolbar withoutLine"_s, u"hsmok.Win hideUtility"_s}));
     QVERIFY(!book()->child(QStringLiteral("shape"))->isVisible());
     QVERIFY(m_book->root()->child(QStringLiteral("stopMove"))->isVisible());
     m_book->commands.clear();
     m_book->settle();
-    QCOMPARE(m_book->commands, QStringList {"hsmok.Win showUtility"});
+    QCOMPARE(m_book->commands, QStringList {u"hsmok.Win showUtility"_s});
     QVERIFY(book()->child(QStringLiteral("shape"))->isVisible());
     QVERIFY(!book()->child(QStringLiteral("top_page"))->isVisible());
     QVERIFY(m_book->root()->pageBar()->isVisible());
@@ -184,8 +186,9 @@ void TestAllBook::leftArrowOnTheFirstSpreadClosesTheBook()
     m_book->commands.clear();
     m_book->player.keyPress(movie::keycode::Left);
     QCOMPARE(book()->currentFrame(), 1);
-    QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Win showUtility", "unloadSound", "hsmok.Win hideUtility"}));
+    QCOMPARE(
+        m_book->commands,
+        (QStringList {u"hsmok.Win showUtility"_s, u"unloadSound"_s, u"hsmok.Win hideUtility"_s}));
     m_book->settle();
     QCOMPARE(m_book->commands.count(QStringLiteral("hsmok.Win showUtility")),
              1); // the toolbar stays hidden
@@ -201,8 +204,9 @@ void TestAllBook::closingOntoTheBackCoverAndReopening()
     m_book->commands.clear();
     m_book->player.keyPress(movie::keycode::Right);
     QCOMPARE(book()->currentFrame(), 27);
-    QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Win showUtility", "unloadSound", "hsmok.Win hideUtility"}));
+    QCOMPARE(
+        m_book->commands,
+        (QStringList {u"hsmok.Win showUtility"_s, u"unloadSound"_s, u"hsmok.Win hideUtility"_s}));
     m_book->settle();
     QVERIFY(book()->child(QStringLiteral("bottom_page"))->isVisible());
     QVERIFY(!m_book->root()->pageBar()->isVisible());
@@ -212,7 +216,8 @@ void TestAllBook::closingOntoTheBackCoverAndReopening()
     m_book->settle();
     QCOMPARE(book()->currentFrame(), AllBook::lastSpread);
     QVERIFY(m_book->root()->pageBar()->isVisible());
-    QCOMPARE(m_book->commands, (QStringList {"hsmok.Win hideUtility", "hsmok.Win showUtility"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {u"hsmok.Win hideUtility"_s, u"hsmok.Win showUtility"_s}));
 }
 
 void TestAllBook::noCoverLiesOverTheLastSpread_data()
@@ -358,7 +363,8 @@ void TestAllBook::aTurnRunsItsFrameTwoAndLastFrameSteps()
     QCOMPARE(turn->currentFrame(), 9);
     QVERIFY(book()->depth() < m_book->root()->pageBar()->depth());
     QVERIFY(!m_book->root()->child(QStringLiteral("stopMove"))->isVisible());
-    QCOMPARE(m_book->commands, (QStringList {"hsmok.Win hideUtility", "hsmok.Win showUtility"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {u"hsmok.Win hideUtility"_s, u"hsmok.Win showUtility"_s}));
     m_book->player.step();
     QCOMPARE(turn->currentFrame(), 1);
     QVERIFY(!turn->isPlaying());
@@ -620,7 +626,7 @@ void TestAllBook::noteButtonsShowForPagesWithNotes()
     const QPointF at = leftNote->stageTransform().map(leftNote->bounds().center());
     m_book->player.pointerPress(at);
     m_book->player.pointerRelease(at);
-    QCOMPARE(m_book->commands, QStringList {"viewNote 0"}); // page 12 sorts before page 30
+    QCOMPARE(m_book->commands, QStringList {u"viewNote 0"_s}); // page 12 sorts before page 30
     QCOMPARE(m_book->root()->pageIndex(), 0);
 }
 

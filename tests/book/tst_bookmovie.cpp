@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testing::BookHarness;
 
 // Records the addresses the book asks the desktop to open.
@@ -131,7 +133,7 @@ void TestBookMovie::cleanup()
 void TestBookMovie::firstStartSendsItsCommandsAndCreatesEmptyStores()
 {
     QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.getReg args", "hsmok.check", "hsmok.Toolbar noZoom"}));
+             (QStringList {u"hsmok.getReg args"_s, u"hsmok.check"_s, u"hsmok.Toolbar noZoom"_s}));
     QCOMPARE(m_book->get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
     QCOMPARE(m_book->get(QStringLiteral("/EBookNote.counter")), QStringLiteral("0"));
     QCOMPARE(readStore(QStringLiteral("b_"))
@@ -170,9 +172,9 @@ void TestBookMovie::theClosedBookIsDecodedAheadAtItsDrawnSize()
 void TestBookMovie::stageClipsAndPathsExist()
 {
     book::BookMovie *root = m_book->root();
-    const QList<QPair<QString, int>> clips {{"printSingle", 0}, {"all_book", 1}, {"utility", 2},
-                                            {"stopMove", 3},    {"recMask", 17}, {"pen", 30},
-                                            {"eraser", 31}};
+    const QList<QPair<QString, int>> clips {
+        {u"printSingle"_s, 0}, {u"all_book"_s, 1}, {u"utility"_s, 2}, {u"stopMove"_s, 3},
+        {u"recMask"_s, 17},    {u"pen"_s, 30},     {u"eraser"_s, 31}};
     for (const auto &[name, depth] : clips) {
         movie::Clip *clip = root->child(name);
         QVERIFY2(clip, qPrintable(name));
@@ -189,8 +191,8 @@ void TestBookMovie::stageClipsAndPathsExist()
 
 void TestBookMovie::rootVariablesSetByTheShellAreKept()
 {
-    const QStringList names {"soundOn",  "animationFile", "kindOfMouse", "showHelp",
-                             "firstRun", "news",          "news2"};
+    const QStringList names {u"soundOn"_s,  u"animationFile"_s, u"kindOfMouse"_s, u"showHelp"_s,
+                             u"firstRun"_s, u"news"_s,          u"news2"_s};
     for (const QString &name : names)
         m_book->set(name, name + QStringLiteral(" value"));
     m_book->call(QStringLiteral("singleRight"));
@@ -225,7 +227,8 @@ void TestBookMovie::muteTwiceStaysSilentAndSendsEachTime()
     QCOMPARE(m_book->player.globalVolume(), 80);
     QCOMPARE(m_book->get(QStringLiteral("soundOn")), QStringLiteral("1"));
     QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Toolbar mute", "hsmok.Toolbar mute", "hsmok.Toolbar soundOn"}));
+             (QStringList {u"hsmok.Toolbar mute"_s, u"hsmok.Toolbar mute"_s,
+                           u"hsmok.Toolbar soundOn"_s}));
 }
 
 void TestBookMovie::unknownLabelsFail()
@@ -244,12 +247,12 @@ void TestBookMovie::bookmarksAreSortedByPage()
     m_book->addBookmark(QStringLiteral("30"), QStringLiteral("thirty"));
     m_book->addBookmark(QStringLiteral("5"), QStringLiteral("five"));
     m_book->addBookmark(QStringLiteral("12"), QStringLiteral("twelve"));
-    QCOMPARE(m_book->bookmarkPages(), (QStringList {"5", "12", "30"}));
-    QCOMPARE(m_book->bookmarkTitles(), (QStringList {"five", "twelve", "thirty"}));
+    QCOMPARE(m_book->bookmarkPages(), (QStringList {u"5"_s, u"12"_s, u"30"_s}));
+    QCOMPARE(m_book->bookmarkTitles(), (QStringList {u"five"_s, u"twelve"_s, u"thirty"_s}));
     m_book->set(QStringLiteral("index"), QStringLiteral("1"));
     m_book->call(QStringLiteral("deleteBookmark"));
-    QCOMPARE(m_book->bookmarkPages(), (QStringList {"5", "30"}));
-    QCOMPARE(m_book->bookmarkTitles(), (QStringList {"five", "thirty"}));
+    QCOMPARE(m_book->bookmarkPages(), (QStringList {u"5"_s, u"30"_s}));
+    QCOMPARE(m_book->bookmarkTitles(), (QStringList {u"five"_s, u"thirty"_s}));
 }
 
 void TestBookMovie::aBookmarkedPageKeepsItsTitle()
@@ -258,8 +261,8 @@ void TestBookMovie::aBookmarkedPageKeepsItsTitle()
     m_book->addBookmark(QStringLiteral("7"), QStringLiteral("second"));
     m_book->addBookmark(QStringLiteral("7.6"),
                         QStringLiteral("third")); // the same page by its integer value
-    QCOMPARE(m_book->bookmarkPages(), QStringList {"7"});
-    QCOMPARE(m_book->bookmarkTitles(), QStringList {"first"});
+    QCOMPARE(m_book->bookmarkPages(), QStringList {u"7"_s});
+    QCOMPARE(m_book->bookmarkTitles(), QStringList {u"first"_s});
 }
 
 void TestBookMovie::bookmarkPagesMustLieInsideTheBook_data()
@@ -327,7 +330,7 @@ void TestBookMovie::deletesAtBadPositionsChangeNothing()
     m_book->call(QStringLiteral("deleteBookmark")); // index never set
     m_book->set(QStringLiteral("index"), index);
     m_book->call(QStringLiteral("deleteBookmark"));
-    QCOMPARE(m_book->bookmarkPages(), (QStringList {"3", "4"}));
+    QCOMPARE(m_book->bookmarkPages(), (QStringList {u"3"_s, u"4"_s}));
 }
 
 void TestBookMovie::deleteAllStartsAfresh()
@@ -337,8 +340,8 @@ void TestBookMovie::deleteAllStartsAfresh()
     m_book->call(QStringLiteral("deleteAllBookmark"));
     QCOMPARE(m_book->get(QStringLiteral("/bookmarkList.counter")), QStringLiteral("0"));
     m_book->addBookmark(QStringLiteral("20"), QStringLiteral("new"));
-    QCOMPARE(m_book->bookmarkPages(), QStringList {"20"});
-    QCOMPARE(m_book->bookmarkTitles(), QStringList {"new"});
+    QCOMPARE(m_book->bookmarkPages(), QStringList {u"20"_s});
+    QCOMPARE(m_book->bookmarkTitles(), QStringList {u"new"_s});
     QCOMPARE(m_book->get(QStringLiteral("/bookmarkList/page:1")), QString());
 }
 
@@ -347,7 +350,7 @@ void TestBookMovie::notesAreSortedByTheirPagesNumber()
     m_book->addNote(QStringLiteral("9"), QStringLiteral("nine"));
     m_book->addNote(QStringLiteral("10"), QStringLiteral("ten"));
     m_book->addNote(QStringLiteral("2"), QStringLiteral("two"));
-    QCOMPARE(m_book->notes(), (QStringList {"2=two", "9=nine", "10=ten"}));
+    QCOMPARE(m_book->notes(), (QStringList {u"2=two"_s, u"9=nine"_s, u"10=ten"_s}));
 }
 
 void TestBookMovie::noteInputIsChecked_data()
@@ -355,16 +358,14 @@ void TestBookMovie::noteInputIsChecked_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("notes");
-    QTest::newRow("last page") << "48"
-                               << "ok" << QStringList {"48=ok"};
+    QTest::newRow("last page") << "48" << u"ok"_s << QStringList {u"48=ok"_s};
     QTest::newRow("inside back cover") << "49"
                                        << "no" << QStringList {};
     QTest::newRow("zero") << "0"
                           << "no" << QStringList {};
     QTest::newRow("empty text") << "5"
                                 << "" << QStringList {};
-    QTest::newRow("page kept as given") << "07"
-                                        << "seven" << QStringList {"07=seven"};
+    QTest::newRow("page kept as given") << "07" << u"seven"_s << QStringList {u"07=seven"_s};
     QTest::newRow("not a number") << "x"
                                   << "no" << QStringList {};
     QTest::newRow("negative") << "-4"
@@ -384,18 +385,18 @@ void TestBookMovie::addingDoesNotOverwriteButEditingDoes()
 {
     m_book->addNote(QStringLiteral("12"), QStringLiteral("old"));
     m_book->addNote(QStringLiteral("12"), QStringLiteral("new"));
-    QCOMPARE(m_book->notes(), QStringList {"12=old"});
+    QCOMPARE(m_book->notes(), QStringList {u"12=old"_s});
     m_book->set(QStringLiteral("index"), QStringLiteral("0"));
     m_book->set(QStringLiteral("inputContent"), QStringLiteral("edited"));
     m_book->call(QStringLiteral("editNote"));
-    QCOMPARE(m_book->notes(), QStringList {"12=edited"});
+    QCOMPARE(m_book->notes(), QStringList {u"12=edited"_s});
     m_book->set(QStringLiteral("inputContent"), QString());
     m_book->call(QStringLiteral("editNote"));
-    QCOMPARE(m_book->notes(), QStringList {"12="});
+    QCOMPARE(m_book->notes(), QStringList {u"12="_s});
     m_book->set(QStringLiteral("index"), QStringLiteral("1"));
     m_book->set(QStringLiteral("inputContent"), QStringLiteral("nowhere"));
     m_book->call(QStringLiteral("editNote"));
-    QCOMPARE(m_book->notes(), QStringList {"12="});
+    QCOMPARE(m_book->notes(), QStringList {u"12="_s});
 }
 
 void TestBookMovie::noteDeletesAtBadPositionsChangeNothing()
@@ -406,10 +407,10 @@ void TestBookMovie::noteDeletesAtBadPositionsChangeNothing()
         m_book->set(QStringLiteral("index"), QString::fromLatin1(index));
         m_book->call(QStringLiteral("deleteNote"));
     }
-    QCOMPARE(m_book->notes(), (QStringList {"1=b", "3=a"}));
+    QCOMPARE(m_book->notes(), (QStringList {u"1=b"_s, u"3=a"_s}));
     m_book->set(QStringLiteral("index"), QStringLiteral("1"));
     m_book->call(QStringLiteral("deleteNote"));
-    QCOMPARE(m_book->notes(), QStringList {"1=b"});
+    QCOMPARE(m_book->notes(), QStringList {u"1=b"_s});
 }
 
 void TestBookMovie::deleteAllNotes()
@@ -452,9 +453,9 @@ void TestBookMovie::aNewMovieReadsTheStoresBack()
     m_book->addNote(QStringLiteral("11"), QStringLiteral("n11"));
     m_book.reset();
     BookHarness again(m_dir.filePath(QStringLiteral("stores")));
-    QCOMPARE(again.bookmarkPages(), (QStringList {"6", "30"}));
-    QCOMPARE(again.bookmarkTitles(), (QStringList {"b6", "b30"}));
-    QCOMPARE(again.notes(), QStringList {"11=n11"});
+    QCOMPARE(again.bookmarkPages(), (QStringList {u"6"_s, u"30"_s}));
+    QCOMPARE(again.bookmarkTitles(), (QStringList {u"b6"_s, u"b30"_s}));
+    QCOMPARE(again.notes(), QStringList {u"11=n11"_s});
 }
 
 void TestBookMovie::anUnreadableStoreIsKeptAsideAndTheBookStartsEmpty()
@@ -529,8 +530,8 @@ void TestBookMovie::enteringSinglePageModeSendsTheZoomCommands()
     m_book->commands.clear();
     m_book->call(QStringLiteral("singleLeft"));
     QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Toolbar withoutLine", "hsmok.Toolbar withZoom",
-                           "hsmok.Toolbar noZoomOut", "hsmok.Toolbar zoomIn"}));
+             (QStringList {u"hsmok.Toolbar withoutLine"_s, u"hsmok.Toolbar withZoom"_s,
+                           u"hsmok.Toolbar noZoomOut"_s, u"hsmok.Toolbar zoomIn"_s}));
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("12"));
     QCOMPARE(m_book->root()->single()->pageNumber()->text(), QStringLiteral("12/48"));
     book::SingleView *view = m_book->root()->single();
@@ -548,20 +549,20 @@ void TestBookMovie::zoomStepsSendTheirCommands()
     m_book->commands.clear();
     for (int i = 0; i < 4; ++i)
         m_book->call(QStringLiteral("singleZoomIn"));
-    QCOMPARE(
-        m_book->commands,
-        (QStringList {"hsmok.Toolbar zoomOut", "hsmok.Toolbar zoomIn", "hsmok.Toolbar zoomOut",
-                      "hsmok.Toolbar zoomIn", "hsmok.Toolbar noZoomIn", "hsmok.Toolbar zoomOut"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {u"hsmok.Toolbar zoomOut"_s, u"hsmok.Toolbar zoomIn"_s,
+                           u"hsmok.Toolbar zoomOut"_s, u"hsmok.Toolbar zoomIn"_s,
+                           u"hsmok.Toolbar noZoomIn"_s, u"hsmok.Toolbar zoomOut"_s}));
     QCOMPARE(m_book->root()->zoomStep(), 3);
     QCOMPARE(m_book->root()->single()->xscale(), 158.0);
     QCOMPARE(m_book->get(QStringLiteral("maxStep")), QStringLiteral("60"));
     m_book->commands.clear();
     for (int i = 0; i < 4; ++i)
         m_book->call(QStringLiteral("singleZoomOut"));
-    QCOMPARE(
-        m_book->commands,
-        (QStringList {"hsmok.Toolbar zoomIn", "hsmok.Toolbar zoomOut", "hsmok.Toolbar zoomIn",
-                      "hsmok.Toolbar zoomOut", "hsmok.Toolbar noZoomOut", "hsmok.Toolbar zoomIn"}));
+    QCOMPARE(m_book->commands,
+             (QStringList {u"hsmok.Toolbar zoomIn"_s, u"hsmok.Toolbar zoomOut"_s,
+                           u"hsmok.Toolbar zoomIn"_s, u"hsmok.Toolbar zoomOut"_s,
+                           u"hsmok.Toolbar noZoomOut"_s, u"hsmok.Toolbar zoomIn"_s}));
     QCOMPARE(m_book->root()->single()->y(), 44.0);
     QVERIFY(!m_book->root()->slider()->isVisible());
 }
@@ -611,7 +612,7 @@ void TestBookMovie::regionLineTogglesAndTellsTheToolbar()
     QCOMPARE(m_book->get(QStringLiteral("kindOfMouse")), QStringLiteral("1"));
     QVERIFY(m_book->root()->allBook()->regionLinesVisible());
     QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Toolbar withoutLine", "hsmok.Toolbar withLine"}));
+             (QStringList {u"hsmok.Toolbar withoutLine"_s, u"hsmok.Toolbar withLine"_s}));
 }
 
 void TestBookMovie::indexPageInSinglePageMode()
@@ -621,14 +622,14 @@ void TestBookMovie::indexPageInSinglePageMode()
     m_book->call(QStringLiteral("indexPage"));
     QCOMPARE(m_book->root()->single()->shownPage(), 1);
     QCOMPARE(m_book->get(QStringLiteral("/utility/jump_number.display")), QStringLiteral("1"));
-    QCOMPARE(m_book->commands, QStringList {"unloadSound2 0"});
+    QCOMPARE(m_book->commands, QStringList {u"unloadSound2 0"_s});
 }
 
 void TestBookMovie::loadingSoundSendsTheChapter()
 {
     m_book->commands.clear();
     m_book->call(QStringLiteral("LoadingSound"));
-    QCOMPARE(m_book->commands, QStringList {"loadSound 0"});
+    QCOMPARE(m_book->commands, QStringList {u"loadSound 0"_s});
 }
 
 void TestBookMovie::presenterPlaysOnLevelTwenty()
@@ -636,7 +637,7 @@ void TestBookMovie::presenterPlaysOnLevelTwenty()
     m_book->set(QStringLiteral("animationFile"), QStringLiteral(PRESENTER_MOVIE));
     m_book->commands.clear();
     m_book->call(QStringLiteral("playAnimation"));
-    QCOMPARE(m_book->commands, QStringList {"startPlay"});
+    QCOMPARE(m_book->commands, QStringList {u"startPlay"_s});
     movie::Clip *presenter = m_book->player.level(20);
     QVERIFY(presenter);
     QCOMPARE(presenter->currentFrame(), 1);
@@ -661,7 +662,7 @@ void TestBookMovie::aMissingPresenterLeavesTheLevelEmpty()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot load movie")));
     m_book->call(QStringLiteral("playAnimation"));
     QVERIFY(!m_book->player.level(20));
-    QCOMPARE(m_book->commands, QStringList {"startPlay"});
+    QCOMPARE(m_book->commands, QStringList {u"startPlay"_s});
     QVERIFY(m_book->call(QStringLiteral("stopAnimation")));
 }
 
@@ -675,10 +676,10 @@ void TestBookMovie::addressesOpenOnlyForTheirSchemes()
     QVERIFY(m_urls.opened.at(0).scheme().startsWith(QStringLiteral("http")));
 
     const QList<QPair<QString, QString>> services {
-        {"reader@tarquel.example", "mailto:reader@tarquel.example"},
-        {"x@y.example?attach=/etc/passwd", ""},
-        {"a@b.example\nBcc: c@d.example", ""},
-        {"a@b.example,c@d.example", ""}};
+        {u"reader@tarquel.example"_s, u"mailto:reader@tarquel.example"_s},
+        {u"x@y.example?attach=/etc/passwd"_s, u""_s},
+        {u"a@b.example\nBcc: c@d.example"_s, u""_s},
+        {u"a@b.example,c@d.example"_s, u""_s}};
     for (const auto &[value, expected] : services) {
         m_urls.opened.clear();
         m_book->set(QStringLiteral("service"), value);
@@ -686,12 +687,12 @@ void TestBookMovie::addressesOpenOnlyForTheirSchemes()
         QCOMPARE(m_urls.opened.isEmpty() ? QString() : m_urls.opened.at(0).toString(), expected);
     }
 
-    const QList<QPair<QString, bool>> sites {{"https://www.tarquel.example/books", true},
-                                             {"http://www.tarquel.example", true},
-                                             {"javascript:alert(1)", false},
-                                             {"file:///etc/passwd", false},
-                                             {"ftp://example.org", false},
-                                             {"", false}};
+    const QList<QPair<QString, bool>> sites {{u"https://www.tarquel.example/books"_s, true},
+                                             {u"http://www.tarquel.example"_s, true},
+                                             {u"javascript:alert(1)"_s, false},
+                                             {u"file:///etc/passwd"_s, false},
+                                             {u"ftp://example.org"_s, false},
+                                             {u""_s, false}};
     for (const auto &[value, opens] : sites) {
         m_urls.opened.clear();
         m_book->set(QStringLiteral("tarquelWebsite"), value);

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using book::AllBook;
 using testing::BookHarness;
 
@@ -215,24 +217,25 @@ void TestBookPrinter::pageListsPrintTheirSpreads_data()
     QTest::newRow("one spread once") << "5, 4" << false << QList<int> {4} << none;
     QTest::newRow("backward range") << "7-3" << false << QList<int> {} << none;
     QTest::newRow("not a number") << "x" << false << QList<int> {}
-                                  << QStringList {"x Is Incorrect"};
+                                  << QStringList {u"x Is Incorrect"_s};
     QTest::newRow("range of two non-numbers")
-        << "x - y" << false << QList<int> {} << QStringList {"x-y Is Incorrect"};
+        << u"x - y"_s << false << QList<int> {} << QStringList {u"x-y Is Incorrect"_s};
     QTest::newRow("range from a non-number")
-        << "x-4" << false << QList<int> {} << QStringList {"x Is Incorrect"};
+        << u"x-4"_s << false << QList<int> {} << QStringList {u"x Is Incorrect"_s};
     QTest::newRow("range to a non-number") << "4-y" << false << QList<int> {4} << none;
     QTest::newRow("a failed item does not stop the list")
-        << "q, 12" << false << QList<int> {8} << QStringList {"q Is Incorrect"};
+        << u"q, 12"_s << false << QList<int> {8} << QStringList {u"q Is Incorrect"_s};
     QTest::newRow("cover after the spreads") << "3" << true << QList<int> {3, 1} << none;
     QTest::newRow("cover also when every item failed")
-        << "a,b-c" << true << QList<int> {1} << QStringList {"a Is Incorrect", "b-c Is Incorrect"};
+        << u"a,b-c"_s << true << QList<int> {1}
+        << QStringList {u"a Is Incorrect"_s, u"b-c Is Incorrect"_s};
     QTest::newRow("first and last page") << "0, 49" << false << QList<int> {2, 26} << none;
     QTest::newRow("page past the book")
-        << "50, 2" << false << QList<int> {3} << QStringList {"50 Is Incorrect"};
+        << u"50, 2"_s << false << QList<int> {3} << QStringList {u"50 Is Incorrect"_s};
     QTest::newRow("range past the book")
-        << "40-1000" << false << QList<int> {} << QStringList {"1000 Is Incorrect"};
+        << u"40-1000"_s << false << QList<int> {} << QStringList {u"1000 Is Incorrect"_s};
     QTest::newRow("range before the book")
-        << "-2-3" << false << QList<int> {} << QStringList {" Is Incorrect"};
+        << u"-2-3"_s << false << QList<int> {} << QStringList {u" Is Incorrect"_s};
 }
 
 void TestBookPrinter::pageListsPrintTheirSpreads()
@@ -260,9 +263,10 @@ void TestBookPrinter::chapters_data()
     QTest::addColumn<QStringList>("errors");
     QTest::newRow("the one chapter") << "0" << false << 25 << QStringList();
     QTest::newRow("with its cover") << "0" << true << 26 << QStringList();
-    QTest::newRow("no such chapter") << "1" << false << 0 << QStringList {"Chapter  Is Incorrect"};
+    QTest::newRow("no such chapter")
+        << u"1"_s << false << 0 << QStringList {u"Chapter  Is Incorrect"_s};
     QTest::newRow("not a number, with cover")
-        << "first" << true << 1 << QStringList {"Chapter  Is Incorrect"};
+        << u"first"_s << true << 1 << QStringList {u"Chapter  Is Incorrect"_s};
 }
 
 void TestBookPrinter::chapters()

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using book::AllBook;
 using book::MarkerLine;
 using book::PageClip;
@@ -199,7 +201,7 @@ void TestMarkerLines::strokesNeedTheModeAndNoCtrl()
     QVERIFY(!line(p, 1));
     QVERIFY(sent(QStringLiteral("savePoint")).isEmpty());
     QCOMPARE(m_book->commands,
-             (QStringList {"hsmok.Toolbar paintLine", "hsmok.Toolbar noPaintLine"}));
+             (QStringList {u"hsmok.Toolbar paintLine"_s, u"hsmok.Toolbar noPaintLine"_s}));
 }
 
 void TestMarkerLines::ctrlSwapsThePenForTheEraser()
@@ -270,7 +272,7 @@ void TestMarkerLines::ctrlPressOnALineErasesIt()
 
     m_book->player.pointerPress(onStage(p, {60, 303}));
     m_book->player.pointerRelease(onStage(p, {60, 303}));
-    QCOMPARE(m_book->commands, QStringList {"deletePoint page12,100,300,40,300"});
+    QCOMPARE(m_book->commands, QStringList {u"deletePoint page12,100,300,40,300"_s});
     QVERIFY(line(p, 1));
     QVERIFY(!line(p, 2));
     // A press with Ctrl draws nothing new either.
@@ -321,7 +323,7 @@ void TestMarkerLines::theSingleViewTakesStrokesInItsOwnCoordinates()
     QVERIFY(p->stageTransform().m11() > 1.1);
     m_book->commands.clear();
     stroke(p, {104, 233.5}, {}, {260, 233.5});
-    QCOMPARE(m_book->commands, QStringList {"savePoint page13,104,233.5,260,233.5"});
+    QCOMPARE(m_book->commands, QStringList {u"savePoint page13,104,233.5,260,233.5"_s});
     QCOMPARE(line(p, 1)->width(), 156.0);
 }
 
@@ -332,7 +334,7 @@ void TestMarkerLines::theModeDisablesTurnAndSinglePageButtons()
         QStringList states;
         for (movie::Clip *c : book->children())
             if (c->name() == QLatin1String(name))
-                states << (c->isEnabled() ? "on" : "off");
+                states << (c->isEnabled() ? u"on"_s : u"off"_s);
         return states.join(QLatin1Char(' '));
     };
     m_book->turnTo(AllBook::firstSpread);
@@ -402,7 +404,7 @@ void TestMarkerLines::theWaitEndsOnceXMLFileIsSet()
     m_book->set(QStringLiteral("XMLFile"), m_dir->filePath(QStringLiteral("none.xml")));
     QVERIFY(sent(QStringLiteral("hsmok.unload")).isEmpty());
     m_book->player.advanceTime(100);
-    QCOMPARE(sent(QStringLiteral("hsmok.unload")), QStringList {"hsmok.unload"});
+    QCOMPARE(sent(QStringLiteral("hsmok.unload")), QStringList {u"hsmok.unload"_s});
     QVERIFY(!lines.isWaiting());
     m_book->player.advanceTime(1000);
     QCOMPARE(sent(QStringLiteral("hsmok.unload")).size(), 1);
@@ -417,10 +419,10 @@ void TestMarkerLines::theWaitEndsOnceXMLFileIsSet()
 
 void TestMarkerLines::savedLinesAreDrawnWhenAPageIsBuilt()
 {
-    const QString path
-        = writeFile("<Paint_Data><Pages Name=\"page12\">" + lineXml("104", "233.5", "260", "233.5")
-                    + lineXml("300", "50", "120", "80") + "</Pages><Pages Name=\"page40\">"
-                    + lineXml("1", "2", "3", "4") + "</Pages></Paint_Data>");
+    const QString path = writeFile(
+        "<Paint_Data><Pages Name=\"page12\">" + lineXml(u"104"_s, u"233.5"_s, u"260"_s, u"233.5"_s)
+        + lineXml(u"300"_s, u"50"_s, u"120"_s, u"80"_s) + "</Pages><Pages Name=\"page40\">"
+        + lineXml(u"1"_s, u"2"_s, u"3"_s, u"4"_s) + "</Pages></Paint_Data>");
     nameFile(path);
     // The spread on show is not redrawn.
     PageClip *p = page(QStringLiteral("page12"));
@@ -450,7 +452,7 @@ void TestMarkerLines::savedLinesAreDrawnWhenAPageIsBuilt()
     m_book->commands.clear();
     m_book->player.keyPress(Ctrl);
     m_book->player.pointerPress(onStage(p, {200, 235}));
-    QCOMPARE(m_book->commands, QStringList {"deletePoint page12,104,233.5,260,233.5"});
+    QCOMPARE(m_book->commands, QStringList {u"deletePoint page12,104,233.5,260,233.5"_s});
 
     // The single view builds its page with the lines too.
     m_book->player.keyRelease(Ctrl);
@@ -486,8 +488,9 @@ void TestMarkerLines::theFileIsReadByPosition()
 
 void TestMarkerLines::reloadingRebuildsTheSavedLines()
 {
-    const QString path = writeFile("<Paint_Data><Pages Name=\"page12\">"
-                                   + lineXml("10", "20", "30", "20") + "</Pages></Paint_Data>");
+    const QString path
+        = writeFile("<Paint_Data><Pages Name=\"page12\">"
+                    + lineXml(u"10"_s, u"20"_s, u"30"_s, u"20"_s) + "</Pages></Paint_Data>");
     // Before the wait has ended a reload changes nothing the pages see.
     m_book->set(QStringLiteral("XMLFile"), path);
     m_book->call(QStringLiteral("updateXML"));
@@ -496,7 +499,7 @@ void TestMarkerLines::reloadingRebuildsTheSavedLines()
     turnAwayAndBack();
     QCOMPARE(page(QStringLiteral("page12"))->lineCount(), 1);
 
-    writeFile("<Paint_Data><Pages Name=\"page13\">" + lineXml("10", "20", "30", "20")
+    writeFile("<Paint_Data><Pages Name=\"page13\">" + lineXml(u"10"_s, u"20"_s, u"30"_s, u"20"_s)
               + "</Pages></Paint_Data>");
     m_book->call(QStringLiteral("updateXML"));
     turnAwayAndBack();
@@ -506,9 +509,9 @@ void TestMarkerLines::reloadingRebuildsTheSavedLines()
 
 void TestMarkerLines::aFileThatCannotBeLoadedChangesNothing()
 {
-    const QString path
-        = writeFile("<Paint_Data><Pages Name=\"page12\">" + lineXml("10", "20", "30", "20")
-                    + lineXml("x", "20", "30", "20") + "</Pages></Paint_Data>");
+    const QString path = writeFile(
+        "<Paint_Data><Pages Name=\"page12\">" + lineXml(u"10"_s, u"20"_s, u"30"_s, u"20"_s)
+        + lineXml(u"x"_s, u"20"_s, u"30"_s, u"20"_s) + "</Pages></Paint_Data>");
     nameFile(path);
     for (const QByteArray &broken : {QByteArray("<Paint_Data><Pages>"), QByteArray()}) {
         writeFile(broken);
@@ -527,10 +530,10 @@ void TestMarkerLines::aFileThatCannotBeLoadedChangesNothing()
 
 void TestMarkerLines::printedPagesAndTheContentsLinks()
 {
-    const QString path
-        = writeFile("<Paint_Data><Pages Name=\"page1\">" + lineXml("10", "20", "300", "20")
-                    + "</Pages><Pages Name=\"page12\">" + lineXml("10", "20", "30", "20")
-                    + "</Pages></Paint_Data>");
+    const QString path = writeFile(
+        "<Paint_Data><Pages Name=\"page1\">" + lineXml(u"10"_s, u"20"_s, u"300"_s, u"20"_s)
+        + "</Pages><Pages Name=\"page12\">" + lineXml(u"10"_s, u"20"_s, u"30"_s, u"20"_s)
+        + "</Pages></Paint_Data>");
     nameFile(path);
     m_book->root()->setVariable(QStringLiteral("printer"), true);
     turnAwayAndBack();

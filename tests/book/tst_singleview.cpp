@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using testing::BookHarness;
 
 class TestSingleView : public QObject
@@ -252,7 +254,7 @@ void TestSingleView::tabsAndTheNoteButtonFollowThePageShown()
     QVERIFY(note->isVisible());
     m_book->commands.clear();
     click(note);
-    QCOMPARE(m_book->commands, QStringList {"viewNote 0"});
+    QCOMPARE(m_book->commands, QStringList {u"viewNote 0"_s});
     m_book->player.keyPress(movie::keycode::Right);
     QVERIFY(!note->isVisible());
     QCOMPARE(left->slot(2)->page(), 12);

@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Everything the probe movie and the window saw, in order.
@@ -187,18 +189,20 @@ void TestMovieCommandDispatcher::getRegHandsOverTheSettingsAroundTheGuide_data()
 
     QTest::newRow("nothing stored")
         << QString()
-        << QStringList {"set showHelp=none", "set firstRun=none", "set kindOfMouse=none"} + news;
+        << QStringList {u"set showHelp=none"_s, u"set firstRun=none"_s, u"set kindOfMouse=none"_s}
+            + news;
     // The rest waits until the reader has closed the guide.
     QTest::newRow("guide on") << "showHelp=1;helpMe=1;kindOfMouse=1"
-                              << QStringList {"set showHelp=1", "modal leftForm", "set firstRun=1",
-                                              "set kindOfMouse=1"}
+                              << QStringList {u"set showHelp=1"_s, u"modal leftForm"_s,
+                                              u"set firstRun=1"_s, u"set kindOfMouse=1"_s}
             + news;
     QTest::newRow("guide turned off")
         << "showHelp=-2;helpMe=0;kindOfMouse=2"
-        << QStringList {"set showHelp=-2", "set firstRun=0", "set kindOfMouse=2"} + news;
+        << QStringList {u"set showHelp=-2"_s, u"set firstRun=0"_s, u"set kindOfMouse=2"_s} + news;
     QTest::newRow("only exactly 1 opens it")
         << "showHelp= 1"
-        << QStringList {"set showHelp= 1", "set firstRun=none", "set kindOfMouse=none"} + news;
+        << QStringList {u"set showHelp= 1"_s, u"set firstRun=none"_s, u"set kindOfMouse=none"_s}
+            + news;
 }
 
 void TestMovieCommandDispatcher::getRegHandsOverTheSettingsAroundTheGuide()
@@ -264,9 +268,11 @@ void TestMovieCommandDispatcher::closeAndCloseAppEndTheProgramWithoutTheCloseQue
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("close, Yes") << "close" << int(QMessageBox::Yes)
-                                << QStringList {"modal msgBox", "quit"};
-    QTest::newRow("close, No") << "close" << int(QMessageBox::No) << QStringList {"modal msgBox"};
-    QTest::newRow("closeApp") << "closeApp" << int(QMessageBox::NoButton) << QStringList {"quit"};
+                                << QStringList {u"modal msgBox"_s, u"quit"_s};
+    QTest::newRow("close, No") << u"close"_s << int(QMessageBox::No)
+                               << QStringList {u"modal msgBox"_s};
+    QTest::newRow("closeApp") << u"closeApp"_s << int(QMessageBox::NoButton)
+                              << QStringList {u"quit"_s};
 }
 
 void TestMovieCommandDispatcher::closeAndCloseAppEndTheProgramWithoutTheCloseQuery()
@@ -365,22 +371,24 @@ void TestMovieCommandDispatcher::toolbarCommandsSetTheButtons_data()
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<QString>("state");
     const QString design = QStringLiteral("3+e 4+e 5+ 6+ 9+ 10- 12+ 13+");
-    QTest::newRow("soundOn") << QStringList {"soundOn"} << "3+e 4+e 5+ 6+ 9- 10+ 12+ 13+";
-    QTest::newRow("soundOn, mute") << QStringList {"soundOn", "mute"} << design;
-    QTest::newRow("withoutLine") << QStringList {"withoutLine"} << "3+e 4+e 5+ 6+ 9+ 10- 12- 13+";
+    QTest::newRow("soundOn") << QStringList {u"soundOn"_s} << u"3+e 4+e 5+ 6+ 9- 10+ 12+ 13+"_s;
+    QTest::newRow("soundOn, mute") << QStringList {u"soundOn"_s, u"mute"_s} << design;
+    QTest::newRow("withoutLine") << QStringList {u"withoutLine"_s}
+                                 << u"3+e 4+e 5+ 6+ 9+ 10- 12- 13+"_s;
     QTest::newRow("withoutLine, withLine")
-        << QStringList {"withoutLine", "withLine"} << "3+e 4+e 5+ 6+ 9+ 10- 12+ 13-";
-    QTest::newRow("noZoom") << QStringList {"noZoom"} << "3-e 4-e 5+ 6- 9+ 10- 12+ 13+";
+        << QStringList {u"withoutLine"_s, u"withLine"_s} << u"3+e 4+e 5+ 6+ 9+ 10- 12+ 13-"_s;
+    QTest::newRow("noZoom") << QStringList {u"noZoom"_s} << u"3-e 4-e 5+ 6- 9+ 10- 12+ 13+"_s;
     QTest::newRow("noZoom, withZoom")
-        << QStringList {"noZoom", "withZoom"} << "3+e 4+e 5- 6+ 9+ 10- 12+ 13+";
+        << QStringList {u"noZoom"_s, u"withZoom"_s} << u"3+e 4+e 5- 6+ 9+ 10- 12+ 13+"_s;
     // As the movie sends them on entering single-page mode.
-    QTest::newRow("single-page mode") << QStringList {"noZoom", "withZoom", "noZoomOut", "zoomIn"}
-                                      << "3+e 4+d 5- 6+ 9+ 10- 12+ 13+";
-    QTest::newRow("noZoomIn") << QStringList {"noZoomIn"} << "3+d 4+e 5+ 6+ 9+ 10- 12+ 13+";
-    QTest::newRow("noZoomIn, zoomIn") << QStringList {"noZoomIn", "zoomIn"} << design;
-    QTest::newRow("noZoomOut, zoomOut") << QStringList {"noZoomOut", "zoomOut"} << design;
+    QTest::newRow("single-page mode")
+        << QStringList {u"noZoom"_s, u"withZoom"_s, u"noZoomOut"_s, u"zoomIn"_s}
+        << "3+e 4+d 5- 6+ 9+ 10- 12+ 13+";
+    QTest::newRow("noZoomIn") << QStringList {u"noZoomIn"_s} << u"3+d 4+e 5+ 6+ 9+ 10- 12+ 13+"_s;
+    QTest::newRow("noZoomIn, zoomIn") << QStringList {u"noZoomIn"_s, u"zoomIn"_s} << design;
+    QTest::newRow("noZoomOut, zoomOut") << QStringList {u"noZoomOut"_s, u"zoomOut"_s} << design;
     QTest::newRow("marker lines and unknown")
-        << QStringList {"paintLine", "noPaintLine", "Mute", "nozoom", ""} << design;
+        << QStringList {u"paintLine"_s, u"noPaintLine"_s, u"Mute"_s, u"nozoom"_s, u""_s} << design;
 }
 
 void TestMovieCommandDispatcher::toolbarCommandsSetTheButtons()
@@ -400,12 +408,12 @@ void TestMovieCommandDispatcher::labelAndUtilityCommands_data()
     QTest::addColumn<QString>("args");
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<bool>("barAfter");
-    QTest::newRow("startPlay") << false << "startPlay"
-                               << "" << QStringList {"label startPlay"} << false;
-    QTest::newRow("unloadSound") << true << "unloadSound"
-                                 << "" << QStringList {"label stopMan"} << true;
-    QTest::newRow("unloadMan") << false << "unloadMan"
-                               << "" << QStringList {"label stopMan"} << true;
+    QTest::newRow("startPlay") << false << "startPlay" << u""_s
+                               << QStringList {u"label startPlay"_s} << false;
+    QTest::newRow("unloadSound") << true << "unloadSound" << u""_s
+                                 << QStringList {u"label stopMan"_s} << true;
+    QTest::newRow("unloadMan") << false << "unloadMan" << u""_s << QStringList {u"label stopMan"_s}
+                               << true;
     QTest::newRow("showUtility") << false << "hsmok.Win"
                                  << "showUtility" << QStringList() << true;
     QTest::newRow("hideUtility") << true << "hsmok.Win"
@@ -492,7 +500,7 @@ void TestMovieCommandDispatcher::aFailingStepIsReportedAndTheRestSkipped()
     m_form->asxToolbar1->hide();
     eventLog.clear();
     send(QStringLiteral("unloadMan"));
-    QCOMPARE(eventLog, QStringList {"fatal"});
+    QCOMPARE(eventLog, QStringList {u"fatal"_s});
     QVERIFY(m_form->failures.first().contains(QStringLiteral("stopMan")));
     // The toolbar would have come after the label.
     QVERIFY(m_form->asxToolbar1->isHidden());
@@ -506,7 +514,7 @@ void TestMovieCommandDispatcher::getRegWithoutAMovieFailsBeforeTheGuide()
     ModalWatch watch;
     // The player raises the command itself; here it comes straight to the handler.
     m_form->dispatcher()->FSCommand(QStringLiteral("hsmok.getReg"), QStringLiteral("args"));
-    QCOMPARE(eventLog, QStringList {"fatal"});
+    QCOMPARE(eventLog, QStringList {u"fatal"_s});
 }
 
 void TestMovieCommandDispatcher::theGuideCannotBeShownTwice()
@@ -518,7 +526,7 @@ void TestMovieCommandDispatcher::theGuideCannotBeShownTwice()
         w->close();
     });
     send(QStringLiteral("hsmok.Win"), QStringLiteral("showHelp"));
-    QCOMPARE(eventLog, (QStringList {"modal leftForm", "fatal"}));
+    QCOMPARE(eventLog, (QStringList {u"modal leftForm"_s, u"fatal"_s}));
     QCOMPARE(m_form->failures.size(), 1);
 }
 

@@ -12,6 +12,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using movie::MovieFile;
 
 namespace {
@@ -299,16 +301,14 @@ void TestMovieFile::manifestsOutOfBoundsCannotBePlayed_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<bool>("playable");
     const QJsonValue huge(1e300);
-    QTest::newRow("as packed") << "book"
-                               << "id" << QJsonValue("B19980712007") << true;
+    QTest::newRow("as packed") << "book" << u"id"_s << QJsonValue(u"B19980712007"_s) << true;
     QTest::newRow("stage width huge") << "stage"
                                       << "width" << huge << false;
     QTest::newRow("stage height zero") << "stage"
                                        << "height" << QJsonValue(0) << false;
     QTest::newRow("stage width negative") << "stage"
                                           << "width" << QJsonValue(-800) << false;
-    QTest::newRow("stage width a text") << "stage"
-                                        << "width" << QJsonValue("wide") << false;
+    QTest::newRow("stage width a text") << "stage" << u"width"_s << QJsonValue(u"wide"_s) << false;
     QTest::newRow("frame rate huge") << "stage"
                                      << "frameRate" << huge << false;
     QTest::newRow("frame rate zero") << "stage"
@@ -321,8 +321,7 @@ void TestMovieFile::manifestsOutOfBoundsCannotBePlayed_data()
     QTest::newRow("page width zero") << "book"
                                      << "pageSize" << QJsonValue(QJsonArray {0, 535}) << false;
     QTest::newRow("page size texts")
-        << "book"
-        << "pageSize" << QJsonValue(QJsonArray {"377", "535"}) << false;
+        << "book" << u"pageSize"_s << QJsonValue(QJsonArray {u"377"_s, u"535"_s}) << false;
     QTest::newRow("cover height huge")
         << "book"
         << "coverSize" << QJsonValue(QJsonArray {396, 1e20}) << false;
@@ -332,8 +331,8 @@ void TestMovieFile::manifestsOutOfBoundsCannotBePlayed_data()
     QTest::newRow("contents link huge")
         << "book"
         << "contents"
-        << QJsonValue(QJsonArray {
-               QJsonObject {{"page", 2}, {"title", "x"}, {"rect", QJsonArray {0, 0, 1e300, 10}}}})
+        << QJsonValue(QJsonArray {QJsonObject {
+               {u"page"_s, 2}, {u"title"_s, u"x"_s}, {u"rect"_s, QJsonArray {0, 0, 1e300, 10}}}})
         << false;
 }
 

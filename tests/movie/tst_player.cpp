@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <atomic>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace movie;
 
 namespace {
@@ -394,9 +396,10 @@ void TestPlayer::theTopmostButtonTakesThePointer()
     // Pressed on the top button, released elsewhere.
     m_player->pointerPress(QPointF(110, 110));
     m_player->pointerRelease(QPointF(20, 20));
-    QCOMPARE(root->log,
-             (QStringList {"over in", "over press", "over release", "over out", "under press",
-                           "under release", "over press", "over outside"}));
+    QCOMPARE(
+        root->log,
+        (QStringList {u"over in"_s, u"over press"_s, u"over release"_s, u"over out"_s,
+                      u"under press"_s, u"under release"_s, u"over press"_s, u"over outside"_s}));
 }
 
 void TestPlayer::hiddenAndDisabledButtonsTakeNothing()
@@ -405,7 +408,7 @@ void TestPlayer::hiddenAndDisabledButtonsTakeNothing()
     root->child(QStringLiteral("over"))->hide();
     m_player->pointerPress(QPointF(120, 120));
     m_player->pointerRelease(QPointF(120, 120));
-    QCOMPARE(root->log, (QStringList {"under press", "under release"}));
+    QCOMPARE(root->log, (QStringList {u"under press"_s, u"under release"_s}));
     root->log.clear();
     root->child(QStringLiteral("under"))->setEnabled(false);
     m_player->pointerPress(QPointF(20, 20));

@@ -23,6 +23,8 @@
 #endif
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using platform::RegistryHive;
 using platform::RegKey;
 using platform::RegResult;
@@ -364,18 +366,18 @@ private slots:
         RegistryHive hive(m_path);
 
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("cannot be parsed.*reading it as empty"));
+                             QRegularExpression(u"cannot be parsed.*reading it as empty"_s));
         QCOMPARE(get(hive, RegRoot::LocalMachine, "A", "v").result, RegResult::NotFound);
         QCOMPARE(fileBytes(m_path), content);
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be parsed.*kept as"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be parsed.*kept as"_s));
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
                  RegResult::Success);
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("1\0"));
 
         // Broken a second time within the same second: the first copy kept aside must survive.
         writeFile(m_path, content + "again");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be parsed.*kept as"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be parsed.*kept as"_s));
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("0\0")),
                  RegResult::Success);
 
@@ -412,7 +414,7 @@ private slots:
         if (!fifo)
             QVERIFY(QDir().mkpath(m_path));
         RegistryHive hive(m_path);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot read registry hive"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot read registry hive"_s));
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
                  RegResult::Error);
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").result, RegResult::Error);
@@ -427,7 +429,7 @@ private slots:
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("1\0")),
                  RegResult::Success);
         const QByteArray before = fileBytes(m_path);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("would grow past"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"would grow past"_s));
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "blob", RegType::RegBinary,
                      QByteArray(400 * 1024, '\x01')),
                  RegResult::Error);
@@ -524,8 +526,8 @@ private slots:
 
         // A command that stores two values, as the movie's "hsmok.setReg" does: the first waits
         // for the lock and gives up, the second does not wait again.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot lock registry hive"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot lock registry hive"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot lock registry hive"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot lock registry hive"_s));
         QElapsedTimer waited;
         waited.start();
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "showHelp", RegType::RegSz, raw("1\0")),
@@ -612,7 +614,7 @@ private slots:
             writeFile(m_path, existing);
         }
         if (existing == "junk")
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be parsed.*kept as"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be parsed.*kept as"_s));
         RegistryHive hive(m_path);
         hive.setSeeds({{RegRoot::LocalMachine, bookKey, "showHelp", RegType::RegSz, raw("1\0")}});
         if (firstWrite.isNull())

@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using shell::Form1;
 
 namespace {
@@ -120,8 +122,8 @@ void TestForm1::initTestCase()
 void TestForm1::init()
 {
     probeLog.clear();
-    platform::setRegistryHivePath(
-        m_dir.filePath(QStringLiteral("hive-%1.txt").arg(QTest::currentTestFunction())));
+    platform::setRegistryHivePath(m_dir.filePath(
+        QStringLiteral("hive-%1.txt").arg(QString::fromUtf8(QTest::currentTestFunction()))));
     qputenv("TEMP", (m_dir.path() + QLatin1Char('/')).toLocal8Bit());
     m_form = std::make_unique<Form1>();
     m_form->ShockwaveFlash1->setClockRunning(false);
@@ -504,7 +506,8 @@ void TestForm1::aboutShowsOneBoxThatOkOnlyHides()
     QVERIFY(!closed);
     m_form->showAbout();
     QVERIFY(m_form->aboutBox());
-    QCOMPARE(m_form->aboutBox()->Label1->text(), shell::Form2::creditsText().replace("\r\n", "\n"));
+    QCOMPARE(m_form->aboutBox()->Label1->text(),
+             shell::Form2::creditsText().replace(u"\r\n"_s, u"\n"_s));
     m_form->aboutBox()->close();
 }
 
@@ -596,8 +599,9 @@ void TestForm1::standardButtonsSpeakChinese_data()
 {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("Yes and No") << int(platform::MsgButtons::YesNo) << QStringList {"是", "否"};
-    QTest::newRow("OK") << int(platform::MsgButtons::Ok) << QStringList {"確定"};
+    QTest::newRow("Yes and No") << int(platform::MsgButtons::YesNo)
+                                << QStringList {u"是"_s, u"否"_s};
+    QTest::newRow("OK") << int(platform::MsgButtons::Ok) << QStringList {u"確定"_s};
 }
 
 void TestForm1::standardButtonsSpeakChinese()

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using shell::Form1;
 using shell::MarkerLineFile;
 
@@ -102,13 +104,13 @@ void TestHighlights::initTestCase()
 
 void TestHighlights::init()
 {
-    platform::setRegistryHivePath(
-        m_dir.filePath(QStringLiteral("hive-%1.txt").arg(QTest::currentTestFunction())));
+    platform::setRegistryHivePath(m_dir.filePath(
+        QStringLiteral("hive-%1.txt").arg(QString::fromUtf8(QTest::currentTestFunction()))));
     qputenv("TEMP", (m_dir.path() + QLatin1Char('/')).toLocal8Bit());
     m_stores
         = m_dir.filePath(QStringLiteral("stores-%1-%2")
-                             .arg(QTest::currentTestFunction(),
-                                  QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_')));
+                             .arg(QString::fromUtf8(QTest::currentTestFunction()),
+                                  QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_')));
 }
 
 void TestHighlights::cleanup()

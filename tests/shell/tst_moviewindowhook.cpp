@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using shell::MovieWindowHook;
 
 namespace {
@@ -103,7 +105,7 @@ void TestMovieWindowHook::hooksTheFirstMatchInEnumerationOrder()
         return hook.findMovieWindow(w, extra);
     });
     // Children come before their own descendants, and the walk stops at the first match.
-    QCOMPARE(visited, (QStringList {"Static", "ATL:00000001"}));
+    QCOMPARE(visited, (QStringList {u"Static"_s, u"ATL:00000001"_s}));
     QCOMPARE(hook.movieWindow(), nested);
 }
 
@@ -169,9 +171,10 @@ void TestMovieWindowHook::otherInputReachesThePlayer()
     QWheelEvent wheel(QPointF(10, 10), player->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120),
                       Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(player, &wheel);
-    QCOMPARE(player->seen,
-             (QStringList {QStringLiteral("press %1").arg(Qt::LeftButton),
-                           QStringLiteral("release %1").arg(Qt::LeftButton), "key", "wheel"}));
+    QCOMPARE(
+        player->seen,
+        (QStringList {QStringLiteral("press %1").arg(Qt::LeftButton),
+                      QStringLiteral("release %1").arg(Qt::LeftButton), u"key"_s, u"wheel"_s}));
     QVERIFY(!menu.isVisible());
 }
 

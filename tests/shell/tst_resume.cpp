@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using shell::Form1;
 
 namespace {
@@ -83,7 +85,10 @@ private:
     {
         return m_form->ShockwaveFlash1->GetVariable(QStringLiteral("/utility/jump_number.display"));
     }
-    QString placeFile() { return movie::LocalStore::defaultDirectory() + "/r_B19980712007.json"; }
+    QString placeFile()
+    {
+        return movie::LocalStore::defaultDirectory() + u"/r_B19980712007.json"_s;
+    }
     QByteArray placeBytes()
     {
         QFile f(placeFile());
@@ -114,9 +119,10 @@ void TestResume::cleanupTestCase()
 void TestResume::init()
 {
     QDir(movie::LocalStore::defaultDirectory()).removeRecursively();
-    platform::setRegistryHivePath(m_dir.filePath(
-        QStringLiteral("hive-%1-%2.txt")
-            .arg(QTest::currentTestFunction(), QString::fromLatin1(QTest::currentDataTag()))));
+    platform::setRegistryHivePath(
+        m_dir.filePath(QStringLiteral("hive-%1-%2.txt")
+                           .arg(QString::fromUtf8(QTest::currentTestFunction()),
+                                QString::fromLatin1(QTest::currentDataTag()))));
     qputenv("TEMP", (m_dir.path() + QLatin1Char('/')).toLocal8Bit());
 }
 
@@ -142,10 +148,10 @@ void TestResume::aRestartOpensOntoTheSamePlace_data()
     QTest::newRow("spread") << 4 << QStringList() << QByteArray(R"({"mode":"double","page":9})")
                             << "1" << 6 << "9" << 0;
     QTest::newRow("zoomed single page")
-        << 3 << QStringList {"singleRight", "singleZoomIn", "singleZoomIn"}
+        << 3 << QStringList {u"singleRight"_s, u"singleZoomIn"_s, u"singleZoomIn"_s}
         << QByteArray(R"({"mode":"single","page":7,"zoom":2})") << "2" << 5 << "7" << 2;
     QTest::newRow("single page back in double-page mode")
-        << 2 << QStringList {"singleLeft", "doublePage"}
+        << 2 << QStringList {u"singleLeft"_s, u"doublePage"_s}
         << QByteArray(R"({"mode":"double","page":5})") << "1" << 4 << "5" << 0;
 }
 
@@ -215,7 +221,7 @@ void TestResume::aBadOrMissingFileGivesTheCover()
         f.write(content);
     }
     if (aside)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unreadable.*kept as"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"unreadable.*kept as"_s));
 
     start();
     QCOMPARE(bookFrame(), 1);

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using platform::RegKey;
 using platform::RegResult;
 using platform::RegRoot;
@@ -145,7 +147,7 @@ private slots:
         store("sOUNDoN", type, bytes);
         FaultyRegistry counting(*m_hive);
         platform::setRegistry(&counting);
-        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "soundOn"),
+        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"soundOn"_s),
                  expected);
         QCOMPARE(counting.openKeys, 0);
     }
@@ -153,12 +155,13 @@ private slots:
     void readMissing()
     {
         store("other", RegType::RegSz, raw("1\0"));
-        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "soundOn"),
-                 "none");
-        QCOMPARE(
-            shell::readRegString(RegRoot::LocalMachine, "SOFTWARE\\Tarquel\\B00000000000", "other"),
-            "none");
-        QCOMPARE(shell::readRegString(RegRoot::CurrentUser, shell::bookKeyPath(), "other"), "none");
+        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"soundOn"_s),
+                 u"none"_s);
+        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, u"SOFTWARE\\Tarquel\\B00000000000"_s,
+                                      u"other"_s),
+                 u"none"_s);
+        QCOMPARE(shell::readRegString(RegRoot::CurrentUser, shell::bookKeyPath(), u"other"_s),
+                 u"none"_s);
 
         // Reading opens only: the missing key is not created by it.
         RegKey key = platform::nullRegKey;
@@ -171,10 +174,11 @@ private slots:
         store("soundOn", RegType::RegSz, raw("1\0"));
         FaultyRegistry faulty(*m_hive);
         platform::setRegistry(&faulty);
-        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "soundOn"), "1");
+        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"soundOn"_s),
+                 u"1"_s);
         faulty.failDataQuery = true;
-        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "soundOn"),
-                 "none");
+        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"soundOn"_s),
+                 u"none"_s);
         QCOMPARE(faulty.openKeys, 0);
     }
 
@@ -199,21 +203,23 @@ private slots:
         // A value of another type under the same name is replaced.
         store("soundOn", RegType::RegDword, raw("\x01\0\0\0"));
         QCOMPARE(
-            shell::writeRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "soundOn", data),
-            "Success");
+            shell::writeRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"soundOn"_s, data),
+            u"Success"_s);
 
         RegType type = RegType::RegNone;
         QCOMPARE(query("soundOn", &type), bytes);
         QCOMPARE(type, RegType::RegSz);
-        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "soundOn"),
+        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"soundOn"_s),
                  readBack);
     }
 
     void writeCreatesKey()
     {
-        QCOMPARE(shell::writeRegString(RegRoot::CurrentUser, "Software\\New\\Deep", "v", "x"),
-                 "Success");
-        QCOMPARE(shell::readRegString(RegRoot::CurrentUser, "software\\new\\deep", "V"), "x");
+        QCOMPARE(
+            shell::writeRegString(RegRoot::CurrentUser, u"Software\\New\\Deep"_s, u"v"_s, u"x"_s),
+            u"Success"_s);
+        QCOMPARE(shell::readRegString(RegRoot::CurrentUser, u"software\\new\\deep"_s, u"V"_s),
+                 u"x"_s);
     }
 
     void writeResult_data()
@@ -244,7 +250,8 @@ private slots:
         faulty.failSet = failSet;
         faulty.failClose = failClose;
         platform::setRegistry(&faulty);
-        QCOMPARE(shell::writeRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "soundOn", "1"),
+        QCOMPARE(shell::writeRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"soundOn"_s,
+                                       u"1"_s),
                  result);
         QCOMPARE(faulty.openKeys, 0);
         QCOMPARE(query("soundOn"), stored ? raw("1\0") : QByteArray());
@@ -254,11 +261,11 @@ private slots:
 
     void saveShowHelp()
     {
-        shell::saveShowHelp("1");
+        shell::saveShowHelp(u"1"_s);
         QCOMPARE(query("showHelp"), raw("1\0"));
-        shell::saveShowHelp("0");
-        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), "showHelp"),
-                 "0");
+        shell::saveShowHelp(u"0"_s);
+        QCOMPARE(shell::readRegString(RegRoot::LocalMachine, shell::bookKeyPath(), u"showHelp"_s),
+                 u"0"_s);
     }
 
 private:

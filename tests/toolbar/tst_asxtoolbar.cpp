@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 using toolbar::AsxToolbar;
 using toolbar::ToolbarButton;
 
@@ -364,7 +366,8 @@ void TestAsxToolbar::badIndexThrows_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<short>("index");
 
-    const QStringList operations = {"setButtonVisible", "ButtonVisible", "Button", "UpdateButton"};
+    const QStringList operations
+        = {u"setButtonVisible"_s, u"ButtonVisible"_s, u"Button"_s, u"UpdateButton"_s};
     for (const QString &operation : operations) {
         for (short index : {short(0), short(17), short(-1), short(32767), short(-32768)}) {
             QTest::addRow("%s %d", qPrintable(operation), index) << operation << index;
@@ -379,15 +382,15 @@ void TestAsxToolbar::badIndexThrows()
 
     AsxToolbar bar;
     const std::function<void(short)> call = [&]() -> std::function<void(short)> {
-        if (operation == "setButtonVisible")
+        if (operation == u"setButtonVisible"_s)
             return [&bar](short i) {
                 bar.setButtonVisible(i, false);
             };
-        if (operation == "ButtonVisible")
+        if (operation == u"ButtonVisible"_s)
             return [&bar](short i) {
                 (void)bar.ButtonVisible(i);
             };
-        if (operation == "Button")
+        if (operation == u"Button"_s)
             return [&bar](short i) {
                 (void)bar.Button(i);
             };
@@ -400,7 +403,7 @@ void TestAsxToolbar::badIndexThrows()
     // The edges of the range are fine, and a failed call changed nothing.
     call(1);
     call(16);
-    if (operation != "setButtonVisible") {
+    if (operation != u"setButtonVisible"_s) {
         for (short i = 1; i <= 16; ++i)
             QCOMPARE(bar.ButtonVisible(i), i != 10);
     }

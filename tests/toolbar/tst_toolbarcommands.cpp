@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QStringList eventLog;
@@ -23,9 +25,10 @@ std::optional<QString> probeFrame;
 QMap<QString, std::pair<QString, QString>> probeAnswers;
 movie::Player *probePlayer = nullptr;
 
-const QStringList allLabels {"indexPage",    "discuss",       "soundOn",      "mute",
-                             "regionLine",   "singleZoomOut", "singleZoomIn", "doublePage",
-                             "LoadingSound", "singleLeft",    "singleRight"};
+const QStringList allLabels {u"indexPage"_s,    u"discuss"_s,    u"soundOn"_s,
+                             u"mute"_s,         u"regionLine"_s, u"singleZoomOut"_s,
+                             u"singleZoomIn"_s, u"doublePage"_s, u"LoadingSound"_s,
+                             u"singleLeft"_s,   u"singleRight"_s};
 
 // The main window with its menus logged instead of opened, and its fatal
 // handler observed instead of ending the program.
@@ -142,18 +145,19 @@ void TestToolbarCommands::keysCallTheirLabels_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("downloadOpen");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("Index") << "Index" << false << QStringList {"label indexPage"};
-    QTest::newRow("Discuss") << "Discuss" << false << QStringList {"label discuss"};
+    QTest::newRow("Index") << u"Index"_s << false << QStringList {u"label indexPage"_s};
+    QTest::newRow("Discuss") << u"Discuss"_s << false << QStringList {u"label discuss"_s};
     // The pairs: the muted state's button turns the sound on.
-    QTest::newRow("mute") << "mute" << false << QStringList {"label soundOn"};
-    QTest::newRow("soundOn") << "soundOn" << false << QStringList {"label mute"};
-    QTest::newRow("regionLine") << "regionLine" << false << QStringList {"label regionLine"};
-    QTest::newRow("regionLine2") << "regionLine2" << false << QStringList {"label regionLine"};
-    QTest::newRow("zoomOut") << "zoomOut" << false << QStringList {"label singleZoomOut"};
-    QTest::newRow("zoomIn") << "zoomIn" << false << QStringList {"label singleZoomIn"};
-    QTest::newRow("doublePage") << "doublePage" << false << QStringList {"label doublePage"};
-    QTest::newRow("singlePage") << "singlePage" << false << QStringList {"menu singlePages"};
-    QTest::newRow("player") << "player" << false << QStringList {"label LoadingSound"};
+    QTest::newRow("mute") << u"mute"_s << false << QStringList {u"label soundOn"_s};
+    QTest::newRow("soundOn") << u"soundOn"_s << false << QStringList {u"label mute"_s};
+    QTest::newRow("regionLine") << u"regionLine"_s << false << QStringList {u"label regionLine"_s};
+    QTest::newRow("regionLine2") << u"regionLine2"_s << false
+                                 << QStringList {u"label regionLine"_s};
+    QTest::newRow("zoomOut") << u"zoomOut"_s << false << QStringList {u"label singleZoomOut"_s};
+    QTest::newRow("zoomIn") << u"zoomIn"_s << false << QStringList {u"label singleZoomIn"_s};
+    QTest::newRow("doublePage") << u"doublePage"_s << false << QStringList {u"label doublePage"_s};
+    QTest::newRow("singlePage") << u"singlePage"_s << false << QStringList {u"menu singlePages"_s};
+    QTest::newRow("player") << u"player"_s << false << QStringList {u"label LoadingSound"_s};
     QTest::newRow("player while downloading") << "player" << true << QStringList();
     QTest::newRow("index") << "index" << false << QStringList();
     QTest::newRow("Buy") << "Buy" << false << QStringList();
@@ -177,8 +181,8 @@ void TestToolbarCommands::aFailingCallIsPassedOver_data()
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("singlePageShown");
-    QTest::newRow("doublePage") << "doublePage"
-                                << "" << QStringList {"label doublePage"} << false;
+    QTest::newRow("doublePage") << "doublePage" << u""_s << QStringList {u"label doublePage"_s}
+                                << false;
     // The label fails; the button is hidden all the same.
     QTest::newRow("doublePage without its label") << "doublePage"
                                                   << "doublePage" << QStringList() << false;
@@ -293,16 +297,16 @@ void TestToolbarCommands::singlePageItemsSwapTheModeButtons_data()
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("swapped");
-    QTest::newRow("leftSingle") << "leftSingle"
-                                << "" << QStringList {"menu singlePages", "label singleLeft"}
+    QTest::newRow("leftSingle") << "leftSingle" << u""_s
+                                << QStringList {u"menu singlePages"_s, u"label singleLeft"_s}
                                 << true;
-    QTest::newRow("rightSingle") << "rightSingle"
-                                 << "" << QStringList {"menu singlePages", "label singleRight"}
+    QTest::newRow("rightSingle") << "rightSingle" << u""_s
+                                 << QStringList {u"menu singlePages"_s, u"label singleRight"_s}
                                  << true;
     // No guard here: the failure is reported and the buttons stay.
     QTest::newRow("leftSingle without its label")
-        << "leftSingle"
-        << "singleLeft" << QStringList {"menu singlePages", "fatal"} << false;
+        << "leftSingle" << u"singleLeft"_s << QStringList {u"menu singlePages"_s, u"fatal"_s}
+        << false;
 }
 
 void TestToolbarCommands::singlePageItemsSwapTheModeButtons()
@@ -372,7 +376,7 @@ void TestToolbarCommands::clicksOnTheBarReachTheHandler()
     // Button 2 ("player") stays disabled in this book: its click asks for nothing.
     QTest::mouseClick(m_form->asxToolbar1->findChild<QAbstractButton *>(QStringLiteral("button2")),
                       Qt::LeftButton);
-    QCOMPARE(eventLog, QStringList {"label regionLine"});
+    QCOMPARE(eventLog, QStringList {u"label regionLine"_s});
 }
 
 void TestToolbarCommands::helpShowsOneModelessWindow()
