@@ -67,11 +67,17 @@ Player::Player(QObject *parent)
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         if (m_idle.empty())
             return;
+        // A job may take a good part of a frame: none runs while something
+        // moves between the movie's frames, so no repaint of it waits.
+        if (paintsBetweenFrames()) {
+            m_idleTimer.start(idleRetry);
+            return;
+        }
         auto job = std::move(m_idle.front());
         m_idle.pop_front();
         job();
         if (!m_idle.empty())
-            m_idleTimer.start();
+            m_idleTimer.start(0);
     });
 }
 
@@ -357,7 +363,7 @@ void Player::whenIdle(Clip::Action job)
     }
     m_idle.push_back(std::move(job));
     if (!m_idleTimer.isActive())
-        m_idleTimer.start();
+        m_idleTimer.start(0);
 }
 
 void Player::runIdleJobs()

@@ -287,6 +287,7 @@ private:
     double m_lastFrameAt = 0;
     const Clip *m_focus = nullptr;
     std::deque<Clip::Action> m_idle;
+    static constexpr int idleRetry = 20; // ms between looks while something moves
     QTimer m_idleTimer;
     QPointF m_pointer {-1, -1};
     // What the last paintChanges drew, to tell the next one what changed.
