@@ -8,6 +8,7 @@
 #include "localstore.h"
 #include "moviefile.h"
 #include "object.h"
+#include "paintcache.h"
 #include "printjob.h"
 #include "sound.h"
 
@@ -179,7 +180,11 @@ public:
     // the viewport's coordinates; empty when nothing changed.
     QRegion paintChanges(QImage &frame, const QSizeF &viewport);
     // The next paintChanges paints the whole frame.
-    void forgetPainting() { m_painted.reset(); }
+    void forgetPainting()
+    {
+        m_painted.reset();
+        m_below.clear();
+    }
 
     // Sound: the global volume (0 to 100) and the sound output.
     int globalVolume() const { return m_volume; }
@@ -299,6 +304,11 @@ private:
         std::vector<DrawCall> calls;
     };
     std::optional<Painted> m_painted;
+    StillBelow m_below;
+    // Device pixels of the stage kept below a moving clip ahead of it, at most, each frame.
+    static constexpr qint64 fillAheadPixels = 250'000;
+    // The clip shown on stage that moves over still art, if any.
+    const Clip *movingClip() const;
     const Clip *m_hover = nullptr;
     const Clip *m_pressed = nullptr;
 };
