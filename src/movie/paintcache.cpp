@@ -73,6 +73,17 @@ QRegion StillBelow::logicalOf(const QRegion &device, qreal ratio)
     return logical;
 }
 
+QRegion StillBelow::bandsOf(const QRegion &region)
+{
+    if (region.rectCount() <= 1)
+        return region;
+    const QRect across = region.boundingRect();
+    QRegion bands;
+    for (const QRect &r : region)
+        bands += QRect(across.left(), r.top(), across.width(), r.height());
+    return bands;
+}
+
 void StillBelow::drawUnder(QPainter &painter) const
 {
     if (m_image.isNull())

@@ -62,6 +62,9 @@ public:
 
     // Device pixels in a frame's logical units, rounded outward.
     static QRegion logicalOf(const QRegion &device, qreal ratio);
+    // The rows of a region, each as wide as the whole region: few
+    // rectangles, holding the region.
+    static QRegion bandsOf(const QRegion &region);
 
 private:
     QImage m_image;

@@ -796,28 +796,25 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
             device = bounds;
     }
     // In the painter's units; a fractional ratio rounds outward, which only
-    // repaints a few unchanged pixels the same again.
-    const QRegion logical = StillBelow::logicalOf(device, ratio);
+    // repaints a few unchanged pixels the same again. Painted in bands under
+    // a clip of one rectangle each: the raster engine blends under a ragged
+    // clip by other means than under a rectangle, and only so does what is
+    // painted come out as a whole repaint would.
+    const QRegion logical = StillBelow::bandsOf(StillBelow::logicalOf(device, ratio));
     if (!kept) {
-        // Nothing is kept yet at a moving clip's first frame, which mostly
-        // changes much more than the clip: that frame is painted whole, and
-        // what lies below is kept from the next one on.
+        // Nothing kept: nothing moves, or a moving clip shows its first
+        // frame, which mostly changes much more than the clip. What lies
+        // below it is kept from its next frame on.
         paintOnWorker([&] {
             QPainter painter(&frame);
-            painter.setClipRegion(logical);
-            paintStage(painter, viewport, context);
+            for (const QRect &band : logical) {
+                painter.setClipRect(band);
+                paintStage(painter, viewport, context);
+            }
         });
         return logical;
     }
-    // Painted in bands under a clip of one rectangle each: the raster engine
-    // blends under a ragged clip by other means than under a rectangle, and
-    // only so does the kept picture come out as a whole repaint would. The
-    // bands share one width, so that they merge into few.
-    const QRegion wanted = m_below.missing(logical);
-    const QRect across = wanted.boundingRect();
-    QRegion missing;
-    for (const QRect &r : wanted)
-        missing += QRect(across.left(), r.top(), across.width(), r.height());
+    QRegion missing = StillBelow::bandsOf(m_below.missing(logical));
     // Ahead of the clip, a few more rows of the stage each frame, so that
     // no one frame of it has to paint much below it at once.
     qint64 budget = fillAheadPixels;
@@ -833,17 +830,21 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
         missing += QRect(stage.left(), ahead.boundingRect().top(), stage.width(), rows) & stage;
     }
     paintOnWorker([&] {
-        for (const QRect &band : missing) {
+        {
             QPainter painter(&m_below.image());
-            painter.setClipRect(band);
-            below.reached = false;
-            paintStage(painter, viewport, below);
+            for (const QRect &band : missing) {
+                painter.setClipRect(band);
+                below.reached = false;
+                paintStage(painter, viewport, below);
+            }
         }
         QPainter painter(&frame);
-        painter.setClipRegion(logical);
-        m_below.drawUnder(painter);
-        above.reached = false;
-        paintStage(painter, viewport, above);
+        for (const QRect &band : logical) {
+            painter.setClipRect(band);
+            m_below.drawUnder(painter);
+            above.reached = false;
+            paintStage(painter, viewport, above);
+        }
     });
     m_below.keep(missing);
     return logical;
