@@ -800,7 +800,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
     // a clip of one rectangle each: the raster engine blends under a ragged
     // clip by other means than under a rectangle, and only so does what is
     // painted come out as a whole repaint would.
-    const QRegion logical = StillBelow::bandsOf(StillBelow::logicalOf(device, ratio));
+    QRegion logical = StillBelow::bandsOf(StillBelow::logicalOf(device, ratio));
     if (!kept) {
         // Nothing kept: nothing moves, or a moving clip shows its first
         // frame, which mostly changes much more than the clip. What lies
