@@ -800,11 +800,21 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
     // a clip of one rectangle each: the raster engine blends under a ragged
     // clip by other means than under a rectangle, and only so does what is
     // painted come out as a whole repaint would.
-    QRegion logical = StillBelow::bandsOf(StillBelow::logicalOf(device, ratio));
+    QRegion logical = StillBelow::logicalOf(device, ratio);
+    if (mover && !kept) {
+        // A moving clip's first frame, which mostly changes much more than
+        // the clip, and which has to be on screen soon after the key: the
+        // region is painted as it is, in one go. What lies below the clip is
+        // kept from its next frame on.
+        paintOnWorker([&] {
+            QPainter painter(&frame);
+            painter.setClipRegion(logical);
+            paintStage(painter, viewport, context);
+        });
+        return logical;
+    }
+    logical = StillBelow::bandsOf(logical);
     if (!kept) {
-        // Nothing kept: nothing moves, or a moving clip shows its first
-        // frame, which mostly changes much more than the clip. What lies
-        // below it is kept from its next frame on.
         paintOnWorker([&] {
             QPainter painter(&frame);
             for (const QRect &band : logical) {
