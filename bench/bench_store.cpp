@@ -62,7 +62,8 @@ BENCHMARK(labelToDisk)
 // of the labels "addNote" and then "deleteNote" on the lists and the store
 // themselves (the list as it was, the change, the sort, the store written
 // and synced), one change in the middle of the list. With synced:0 the
-// store is not written, which leaves what the lists themselves cost.
+// store's text is made but not written, which leaves what the lists and
+// their text cost.
 void noteStoreAddDelete(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -80,14 +81,14 @@ void noteStoreAddDelete(benchmark::State &state)
         QJsonObject before = notes.toJson();
         const int added = notes.addNote(page, QStringLiteral("夏季大三角"));
         notes.sorting();
-        store.setValue(QStringLiteral("note"), notes.toJson());
+        store.setValue(QStringLiteral("note"), notes.toJson(), notes.storedText());
         const bool addWritten = !synced || store.flush();
 
         const int position = notes.search(page);
         before = notes.toJson();
         notes.sorting();
         notes.removeAt(position);
-        store.setValue(QStringLiteral("note"), notes.toJson());
+        store.setValue(QStringLiteral("note"), notes.toJson(), notes.storedText());
         const bool deleteWritten = !synced || store.flush();
         if (added != -1 || position < 0 || !addWritten || !deleteWritten) {
             state.SkipWithError("the change did not go through");

@@ -4,9 +4,7 @@ option(EBOOK_WERROR "Treat compiler warnings as errors" ON)
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
-    # Instrumented builds only warn: GCC's flow analysis misreads sanitizer-instrumented code
-    # (-Warray-bounds in Qt's qendian.h); the normal build is the one that stops at a warning.
-    if(EBOOK_WERROR AND NOT (EBOOK_SANITIZE OR EBOOK_FUZZ))
+    if(EBOOK_WERROR)
         add_compile_options(-Werror)
     endif()
 endif()

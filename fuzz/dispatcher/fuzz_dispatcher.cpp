@@ -11,8 +11,8 @@
 #include "bridge/moviecommandhost.h"
 #include "bridge/shockwaveflash.h"
 #include "common/fuzzsupport.h"
-#include "movie/clip.h"
 #include "movie/player.h"
+#include "probemovie.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,22 +24,6 @@
 namespace {
 
 QStringList g_log;
-
-// The movie: every labelled frame the dispatcher calls exists and logs.
-class ProbeRoot : public movie::Clip
-{
-public:
-    ProbeRoot()
-        : Clip({}, 8)
-    {
-        int frame = 5;
-        for (const QString &label : {QStringLiteral("startPlay"), QStringLiteral("stopMan")}) {
-            setFrameLabel(label, frame);
-            setFrameAction(frame, [label] { g_log << QStringLiteral("label ") + label; });
-            ++frame;
-        }
-    }
-};
 
 class RecordingHost : public bridge::MovieCommandHost
 {
@@ -96,14 +80,19 @@ int g_answer = 0; // which button the next message box gets
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzzing::startApplication(argc, argv, fuzzing::AppKind::Widgets);
-    movie::Player::registerRuntime(QStringLiteral("fuzz-probe"),
-                                   [](movie::Player &, std::shared_ptr<movie::MovieFile>) {
-                                       return std::make_unique<ProbeRoot>();
-                                   });
+    // The movie: every labelled frame the dispatcher calls exists and logs.
+    probe::registerProbe([](movie::Player &) {
+        probe::Hooks hooks;
+        hooks.label = [](const QString &label) {
+            g_log << QStringLiteral("label ") + label;
+        };
+        return std::make_unique<probe::ProbeRoot>(
+            std::move(hooks), QStringList {QStringLiteral("startPlay"), QStringLiteral("stopMan")});
+    });
     const QString movie = fuzzing::writeScratch(
         QStringLiteral("probe.hsm"),
-        fuzzing::packResources({{QStringLiteral("movie.json"),
-                                 QByteArray(R"({"kind": "fuzz-probe", "stage": {}})")}}));
+        fuzzing::packResources(
+            {{QStringLiteral("movie.json"), QByteArray(R"({"kind": "probe", "stage": {}})")}}));
     g_host = new RecordingHost;
     g_host->player.setMovie(movie);
     g_dispatcher = new bridge::MovieCommandDispatcher(*g_host);

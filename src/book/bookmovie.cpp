@@ -210,6 +210,23 @@ void BookMovie::onDoublePageMode()
         setVariable(QStringLiteral("service"), QString::fromUtf8(bookconfig::makerMail));
     if (!hasVariable(QStringLiteral("tarquelWebsite")))
         setVariable(QStringLiteral("tarquelWebsite"), QString::fromUtf8(bookconfig::makerSite));
+    // At the first start, the pictures of the closed book decode at their drawn size while
+    // the rest of the start (the stores first) runs.
+    if (!m_singleModeEntered) {
+        if (const std::optional<QTransform> device = m_player.deviceTransformHint()) {
+            const QRectF stage(QPointF(0, 0), m_player.stageSize());
+            m_file->decodeAhead(m_manifest.background,
+                                movie::ImageClip::pixelSize(device->mapRect(stage).size()));
+            const QTransform cover
+                = QTransform::fromTranslate(geometry::allBookPos.x() + geometry::frontCoverPos.x(),
+                                            geometry::allBookPos.y() + geometry::frontCoverPos.y())
+                * *device;
+            m_file->decodeAhead(
+                m_manifest.frontCover,
+                movie::ImageClip::pixelSize(
+                    cover.mapRect(QRectF(QPointF(0, 0), m_manifest.coverSize)).size()));
+        }
+    }
     // The lists as the stores keep them.
     m_stores.load(m_player, m_manifest.id, m_manifest.pageCount);
     // First start, or back from single-page mode.
@@ -238,20 +255,6 @@ void BookMovie::onDoublePageMode()
 
 void BookMovie::initialize()
 {
-    // The pictures of the closed book, decoded at their drawn size while the
-    // rest of the start runs.
-    if (const std::optional<QTransform> device = m_player.deviceTransformHint()) {
-        const QRectF stage(QPointF(0, 0), m_player.stageSize());
-        m_file->decodeAhead(m_manifest.background,
-                            movie::ImageClip::pixelSize(device->mapRect(stage).size()));
-        const QTransform cover
-            = QTransform::fromTranslate(geometry::allBookPos.x() + geometry::frontCoverPos.x(),
-                                        geometry::allBookPos.y() + geometry::frontCoverPos.y())
-            * *device;
-        m_file->decodeAhead(m_manifest.frontCover,
-                            movie::ImageClip::pixelSize(
-                                cover.mapRect(QRectF(QPointF(0, 0), m_manifest.coverSize)).size()));
-    }
     fscommand(QStringLiteral("hsmok.getReg"), QStringLiteral("args"));
     fscommand(QStringLiteral("hsmok.check"), QString());
 

@@ -55,7 +55,8 @@ bool ListStores::storeBookmarks()
 
 bool ListStores::storeNotes()
 {
-    m_myLocalSO->setValue(QStringLiteral("note"), m_notes.toJson());
+    // 10,000 notes make a file of a megabyte: each is written out once and kept.
+    m_myLocalSO->setValue(QStringLiteral("note"), m_notes.toJson(), m_notes.storedText());
     return m_myLocalSO->flush();
 }
 

@@ -2,6 +2,7 @@
 // The bookmark and note lists: searches, sorting, limits, their stored form and what is set aside.
 #include "store.h"
 
+#include "movie/jsonwriter.h"
 #include "movie/savefile.h"
 
 #include <QDateTime>
@@ -230,16 +231,47 @@ int pageValue(const QString &text)
 
 Note::Note(const QString &pageText, const QString &text)
     : page(pageText)
-    , content(text)
     , key(pageValue(pageText))
+    , m_content(text)
 { }
+
+void Note::setContent(const QString &text)
+{
+    m_content = text;
+    m_storedText.clear();
+}
+
+// An entry of the array "notes" two levels into the store's top object:
+// {"content": ..., "page": ...}, its members in the order the store's
+// writer puts them.
+const QByteArray &Note::storedText() const
+{
+    if (m_storedText.isEmpty()) {
+        QByteArray out;
+        out.reserve(48 + 3 * (m_content.size() + page.size()));
+        movie::appendJsonIndent(out, 3);
+        out.append("{\n");
+        movie::appendJsonIndent(out, 4);
+        out.append("\"content\": ");
+        movie::appendJsonString(out, m_content);
+        out.append(",\n");
+        movie::appendJsonIndent(out, 4);
+        out.append("\"page\": ");
+        movie::appendJsonString(out, page);
+        out.append('\n');
+        movie::appendJsonIndent(out, 3);
+        out.append('}');
+        m_storedText = std::move(out);
+    }
+    return m_storedText;
+}
 
 movie::Value Note::get(const QString &name) const
 {
     if (name == QLatin1String("page"))
         return page;
     if (name == QLatin1String("content"))
-        return content;
+        return m_content;
     return {};
 }
 
@@ -249,6 +281,15 @@ NoteList::NoteList()
 
 int NoteList::search(const movie::Value &page) const
 {
+    if (page.isString()) {
+        // Text against text is equal only when the texts are.
+        const QString text = page.toText();
+        for (int i = 0; i < counter(); ++i) {
+            if (m_notes[size_t(i)]->page == text)
+                return i;
+        }
+        return -1;
+    }
     for (int i = 0; i < counter(); ++i) {
         if (movie::Value(m_notes[size_t(i)]->page).looseEquals(page))
             return i;
@@ -260,7 +301,7 @@ namespace {
 
 QJsonObject storedNote(const Note &note)
 {
-    return {{QStringLiteral("page"), note.page}, {QStringLiteral("content"), note.content}};
+    return {{QStringLiteral("page"), note.page}, {QStringLiteral("content"), note.content()}};
 }
 
 } // namespace
@@ -303,7 +344,7 @@ bool NoteList::edit(int position, const QString &content)
 {
     if (position < 0 || position >= counter())
         return false;
-    m_notes[size_t(position)]->content = content;
+    m_notes[size_t(position)]->setContent(content);
     if (m_stored)
         m_stored->replace(position, storedNote(*m_notes[size_t(position)]));
     return true;
@@ -339,6 +380,30 @@ const QJsonArray &NoteList::storedNotes() const
 QJsonObject NoteList::toJson() const
 {
     return {{QStringLiteral("counter"), counter()}, {QStringLiteral("notes"), storedNotes()}};
+}
+
+QByteArray NoteList::storedText() const
+{
+    // Room for the last text and a note more, so that it grows at most once.
+    QByteArray out;
+    out.reserve(m_storedTextSize + 1024);
+    out.append("{\n");
+    movie::appendJsonIndent(out, 2);
+    out.append("\"counter\": ");
+    out.append(QByteArray::number(counter()));
+    out.append(",\n");
+    movie::appendJsonIndent(out, 2);
+    out.append("\"notes\": [\n");
+    for (size_t i = 0; i < m_notes.size(); ++i) {
+        out.append(m_notes[i]->storedText());
+        out.append(i + 1 < m_notes.size() ? ",\n" : "\n");
+    }
+    movie::appendJsonIndent(out, 2);
+    out.append("]\n");
+    movie::appendJsonIndent(out, 1);
+    out.append('}');
+    m_storedTextSize = out.size();
+    return out;
 }
 
 bool NoteList::fromJson(const QJsonObject &stored)

@@ -4,6 +4,7 @@
 
 #include "movie/object.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -89,10 +90,19 @@ public:
     Note(const QString &pageText, const QString &text);
     movie::Value get(const QString &name) const override;
 
+    const QString &content() const { return m_content; }
+    void setContent(const QString &text);
+    // The note as an entry of the list in the note store's file, written
+    // once and kept until the text changes.
+    const QByteArray &storedText() const;
+
     const QString page;
-    QString content;
     // The page's integer value, read once: the list is ordered by it.
     const int key;
+
+private:
+    QString m_content;
+    mutable QByteArray m_storedText;
 };
 
 // The reader's notes, in ascending order of their page's integer value; at
@@ -115,6 +125,9 @@ public:
     void clear();
 
     QJsonObject toJson() const;
+    // The text of toJson() as the member of the note store's file, the
+    // entries copied from their kept text.
+    QByteArray storedText() const;
     bool fromJson(const QJsonObject &stored);
     void restore(const QJsonObject &stored);
     // Removes the notes past `limit` and gives them back in the stored form;
@@ -146,6 +159,7 @@ private:
     std::vector<std::unique_ptr<Note>> m_notes;
     NotesArray m_array;
     mutable std::optional<QJsonArray> m_stored;
+    mutable qsizetype m_storedTextSize = 0; // of the last storedText()
 };
 
 // A list position given as text ("3"): the position, or -1 when it is none

@@ -40,6 +40,7 @@ void VScroll::setRange(double minimum, double maximum)
 {
     m_minimum = minimum;
     m_maximum = std::max(minimum, maximum);
+    lookChanged();
     setValue(m_value);
 }
 
@@ -48,6 +49,8 @@ void VScroll::setValue(double value)
     const double clamped = std::clamp(value, m_minimum, m_maximum);
     const bool changed = clamped != m_value;
     m_value = clamped;
+    if (changed)
+        lookChanged();
     if (changed && onChange)
         onChange(m_value);
 }

@@ -149,8 +149,9 @@ void ShockwaveFlash::updateCursor()
 void ShockwaveFlash::onChanged()
 {
     // Several changes in one go (a tick, its scripts, a call) are looked at
-    // once, after they are all done.
-    if (!m_refreshQueued) {
+    // once, after they are all done; a tick that changed nothing is not
+    // looked at.
+    if (!m_refreshQueued && m_player.hasChangesToPaint()) {
         m_refreshQueued = true;
         QMetaObject::invokeMethod(this, &ShockwaveFlash::refresh, Qt::QueuedConnection);
     }

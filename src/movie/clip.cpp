@@ -6,8 +6,19 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace movie {
+
+namespace {
+
+// Equal, and written alike: 0 and -0 compare equal but need not read alike.
+bool sameValue(const Value &a, const Value &b)
+{
+    return a == b && (!a.isNumber() || std::signbit(a.toNumber()) == std::signbit(b.toNumber()));
+}
+
+} // namespace
 
 Clip::Clip(const QString &name, int totalFrames)
     : m_name(name)
@@ -35,6 +46,7 @@ Clip *Clip::attach(std::unique_ptr<Clip> clip, int depth)
     removeChildAt(depth);
     m_children[depth] = std::move(clip);
     adopt(raw, depth);
+    lookChanged();
     return raw;
 }
 
@@ -82,6 +94,7 @@ void Clip::removeChildAt(int depth)
     std::unique_ptr<Clip> doomed = std::move(it->second);
     m_children.erase(it);
     doomed.reset();
+    lookChanged();
 }
 
 void Clip::removeChild(Clip *child)
@@ -129,6 +142,9 @@ void Clip::swapDepths(int depth)
     mine.key() = depth;
     m_depth = depth;
     siblings.insert(std::move(mine));
+    if (m_player)
+        m_player->structureChanged();
+    lookChanged();
 }
 
 void Clip::swapDepths(Clip *sibling)
@@ -174,16 +190,69 @@ void Clip::syncTimeline()
     }
 }
 
+void Clip::lookChanged() const
+{
+    if (m_player)
+        m_player->lookChanged();
+}
+
 void Clip::setPos(qreal x, qreal y)
 {
+    if (x == m_x && y == m_y)
+        return;
     m_x = x;
     m_y = y;
+    lookChanged();
 }
 
 void Clip::setScale(qreal xscale, qreal yscale)
 {
+    if (xscale == m_xscale && yscale == m_yscale)
+        return;
     m_xscale = xscale;
     m_yscale = yscale;
+    lookChanged();
+}
+
+void Clip::setAlpha(qreal alpha)
+{
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    lookChanged();
+}
+
+void Clip::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    lookChanged();
+}
+
+void Clip::setHitArea(const QRectF &area)
+{
+    if (area == m_hitArea)
+        return;
+    m_hitArea = area;
+    lookChanged();
+}
+
+void Clip::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    lookChanged();
+}
+
+void Clip::setPlaying(bool playing)
+{
+    // Whether a clip plays decides whether it paints between frames.
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    lookChanged();
 }
 
 bool Clip::isShownOnStage() const
@@ -199,6 +268,7 @@ void Clip::setTotalFrames(int frames)
 {
     m_totalFrames = std::max(1, frames);
     m_frame = std::min(m_frame, m_totalFrames);
+    lookChanged();
 }
 
 void Clip::setFrameLabel(const QString &label, int frame)
@@ -222,6 +292,8 @@ bool Clip::callLabel(const QString &label)
     if (frame == 0)
         return false;
     runFrame(frame);
+    // What a frame's actions change is the book's own business.
+    lookChanged();
     return true;
 }
 
@@ -238,6 +310,7 @@ void Clip::moveTo(int frame)
     if (frame == m_frame)
         return;
     m_frame = frame;
+    lookChanged();
     syncTimeline();
     defer([this, frame] {
         if (m_frame == frame)
@@ -247,31 +320,40 @@ void Clip::moveTo(int frame)
 
 void Clip::gotoAndStop(int frame)
 {
-    m_playing = false;
+    setPlaying(false);
     moveTo(frame);
 }
 
 void Clip::gotoAndPlay(int frame)
 {
-    m_playing = true;
+    setPlaying(true);
     moveTo(frame);
 }
 
 void Clip::nextFrame()
 {
-    m_playing = false;
+    setPlaying(false);
     moveTo(m_frame + 1);
 }
 
 void Clip::prevFrame()
 {
-    m_playing = false;
+    setPlaying(false);
     moveTo(m_frame - 1);
 }
 
 void Clip::setVariable(const QString &name, const Value &value)
 {
-    m_variables.insert(name, value);
+    // Text fields show variables, and clips may paint from them.
+    auto it = m_variables.find(name);
+    if (it == m_variables.end()) {
+        m_variables.insert(name, value);
+    } else {
+        if (sameValue(*it, value))
+            return;
+        *it = value;
+    }
+    lookChanged();
 }
 
 void Clip::setObjectMember(const QString &name, Object *object)
@@ -280,6 +362,7 @@ void Clip::setObjectMember(const QString &name, Object *object)
         m_objects.insert(name, object);
     else
         m_objects.remove(name);
+    lookChanged();
 }
 
 Value Clip::get(const QString &name) const
@@ -318,17 +401,17 @@ bool Clip::set(const QString &name, const Value &value)
 {
     if (name.startsWith(QLatin1Char('_'))) {
         if (name == QLatin1String("_x"))
-            m_x = value.toNumber();
+            setPos(value.toNumber(), m_y);
         else if (name == QLatin1String("_y"))
-            m_y = value.toNumber();
+            setPos(m_x, value.toNumber());
         else if (name == QLatin1String("_xscale"))
-            m_xscale = value.toNumber();
+            setScale(value.toNumber(), m_yscale);
         else if (name == QLatin1String("_yscale"))
-            m_yscale = value.toNumber();
+            setScale(m_xscale, value.toNumber());
         else if (name == QLatin1String("_alpha"))
-            m_alpha = value.toNumber();
+            setAlpha(value.toNumber());
         else if (name == QLatin1String("_visible"))
-            m_visible = value.isString() ? value.toNumber() != 0 : value.toBool();
+            setVisible(value.isString() ? value.toNumber() != 0 : value.toBool());
         else
             return false;
         return true;

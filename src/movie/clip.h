@@ -90,11 +90,11 @@ public:
     qreal yscale() const { return m_yscale; }
     void setScale(qreal xscale, qreal yscale);
     qreal alpha() const { return m_alpha; }
-    void setAlpha(qreal alpha) { m_alpha = alpha; }
+    void setAlpha(qreal alpha);
     bool isVisible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
-    void show() { m_visible = true; }
-    void hide() { m_visible = false; }
+    void setVisible(bool visible);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
     bool isShownOnStage() const; // visible, and every ancestor too
 
     // Timeline.
@@ -109,8 +109,8 @@ public:
     bool callLabel(const QString &label);
     void gotoAndStop(int frame);
     void gotoAndPlay(int frame);
-    void play() { m_playing = true; }
-    void stop() { m_playing = false; }
+    void play() { setPlaying(true); }
+    void stop() { setPlaying(false); }
     void nextFrame();
     void prevFrame();
 
@@ -143,12 +143,12 @@ public:
     Action onPress, onRelease, onReleaseOutside, onRollOver, onRollOut;
     // Run when the pointer moves while this button is held down.
     Action onDrag;
-    void setHitArea(const QRectF &area) { m_hitArea = area; }
+    void setHitArea(const QRectF &area);
     virtual bool isButton() const;
     bool isEnabled() const { return m_enabled; }
     // True while the pointer is over this button (set by the player).
     bool isHovered() const { return m_hovered; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled);
     virtual bool hitTest(const QPointF &local) const { return m_hitArea.contains(local); }
 
     // Run each tick while the clip is on stage (the player's enterFrame).
@@ -162,6 +162,12 @@ public:
         Q_UNUSED(keyCode);
         Q_UNUSED(text);
     }
+
+    // Tells the player that this clip may paint differently from now on.
+    // Every setter of the engine that changes a clip's look calls it; a clip
+    // that paints from state of its own calls it where that state changes,
+    // or its change is not shown until something else changes.
+    void lookChanged() const;
 
 protected:
     // The clip's own art in local coordinates, under its children.
@@ -178,6 +184,7 @@ private:
     void adopt(Clip *child, int depth);
     void setPlayer(Player *player);
     void defer(Action action);
+    void setPlaying(bool playing);
 
     struct Placement
     {

@@ -18,7 +18,13 @@ public:
               const QSizeF &size);
 
     const QString &asset() const { return m_asset; }
-    void setAsset(const QString &asset) { m_asset = asset; }
+    void setAsset(const QString &asset)
+    {
+        if (asset == m_asset)
+            return;
+        m_asset = asset;
+        lookChanged();
+    }
     QSizeF size() const { return m_size; }
     QRectF bounds() const override { return {QPointF(0, 0), m_size}; }
 

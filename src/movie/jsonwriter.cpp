@@ -16,7 +16,7 @@ constexpr int IndentWidth = 4;
 
 void appendIndent(QByteArray &out, int level)
 {
-    out.append(qsizetype(level) * IndentWidth, ' ');
+    appendJsonIndent(out, level);
 }
 
 char *putHex4(char *at, char16_t unit)
@@ -137,14 +137,20 @@ void appendArray(QByteArray &out, const QJsonArray &array, int level)
     out.append(']');
 }
 
-void appendObject(QByteArray &out, const QJsonObject &object, int level)
+// Members named in `written` are copied from their text.
+void appendObject(QByteArray &out, const QJsonObject &object, int level,
+                  const WrittenMembers *written = nullptr)
 {
     out.append("{\n");
     for (auto it = object.constBegin(), end = object.constEnd(); it != end;) {
         appendIndent(out, level + 1);
         appendString(out, it.key());
         out.append(": ");
-        appendValue(out, it.value(), level + 1);
+        const auto text = written ? written->find(it.key()) : WrittenMembers::const_iterator();
+        if (written && text != written->end())
+            out.append(text->second);
+        else
+            appendValue(out, it.value(), level + 1);
         out.append(++it != end ? ",\n" : "\n");
     }
     appendIndent(out, level);
@@ -178,13 +184,35 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level)
 
 } // namespace
 
+void appendJsonIndent(QByteArray &out, int level)
+{
+    out.append(qsizetype(level) * IndentWidth, ' ');
+}
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    appendString(out, text);
+}
+
 QByteArray toIndentedJson(const QJsonObject &object, qsizetype sizeHint)
+{
+    return toIndentedJson(object, {}, sizeHint);
+}
+
+QByteArray toIndentedJson(const QJsonObject &object, const WrittenMembers &written,
+                          qsizetype sizeHint)
 {
     QByteArray out;
     out.reserve(qMax<qsizetype>(4096, sizeHint + sizeHint / 8));
-    appendObject(out, object, 0);
-    out.append('\n');
+    writeIndentedJson(out, object, written);
     return out;
+}
+
+void writeIndentedJson(QByteArray &out, const QJsonObject &object, const WrittenMembers &written)
+{
+    out.truncate(0);
+    appendObject(out, object, 0, &written);
+    out.append('\n');
 }
 
 } // namespace movie

@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QStringView>
+
+#include <map>
 
 namespace movie {
 
@@ -12,5 +15,25 @@ namespace movie {
 // at the end, where Qt's writer inserts into the middle of its output.
 // sizeHint, the length of the last text written, saves growing the buffer.
 QByteArray toIndentedJson(const QJsonObject &object, qsizetype sizeHint = 0);
+
+// The members of an object whose text is already written: the bytes the
+// writer would give for the value of the member of that name, one level in.
+using WrittenMembers = std::map<QString, QByteArray>;
+
+// The same, with the members named in `written` copied from their text
+// instead of written out from `object` (whose member of that name the text
+// must stand for).
+QByteArray toIndentedJson(const QJsonObject &object, const WrittenMembers &written,
+                          qsizetype sizeHint = 0);
+
+// The same into `out`, emptied first and grown only where its room is short:
+// a buffer kept from one text to the next needs no new memory.
+void writeIndentedJson(QByteArray &out, const QJsonObject &object, const WrittenMembers &written);
+
+// Appends a text as the writer writes it: quoted, escaped, UTF-8.
+void appendJsonString(QByteArray &out, QStringView text);
+
+// Appends the indentation of a member `level` levels in.
+void appendJsonIndent(QByteArray &out, int level);
 
 } // namespace movie

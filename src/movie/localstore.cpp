@@ -65,6 +65,24 @@ QString LocalStore::fileNameFor(const QString &name)
     return safe + QStringLiteral(".json");
 }
 
+void LocalStore::setValue(const QString &key, const QJsonValue &value)
+{
+    m_data.insert(key, value);
+    m_written.erase(key);
+}
+
+void LocalStore::setValue(const QString &key, const QJsonValue &value, QByteArray text)
+{
+    m_data.insert(key, value);
+    m_written.insert_or_assign(key, std::move(text));
+}
+
+void LocalStore::clear()
+{
+    m_data = {};
+    m_written.clear();
+}
+
 void LocalStore::load()
 {
     removeLeftovers(m_directory, QFileInfo(m_path).fileName());
@@ -124,10 +142,12 @@ bool LocalStore::flush()
         qCWarning(lcMovie) << "local store" << m_path << "is not a file";
         return false;
     }
-    const QByteArray bytes = toIndentedJson(m_data, m_lastTextSize);
-    m_lastTextSize = bytes.size();
+    writeIndentedJson(m_text, m_data, m_written);
+    // Room kept for a store that has shrunk a long way goes back.
+    if (m_text.capacity() > 4 * m_text.size() + 65536)
+        m_text.squeeze();
     QString error;
-    if (!saveFileAtomically(m_path, bytes, &error)) {
+    if (!saveFileAtomically(m_path, m_text, &error)) {
         qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << error;
         return false;
     }

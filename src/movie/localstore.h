@@ -2,6 +2,9 @@
 // A local store of the player: named data per user, flushed atomically, never written over unread.
 #pragma once
 
+#include "jsonwriter.h"
+
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -22,8 +25,12 @@ public:
 
     const QJsonObject &data() const { return m_data; }
     QJsonValue value(const QString &key) const { return m_data.value(key); }
-    void setValue(const QString &key, const QJsonValue &value) { m_data.insert(key, value); }
-    void clear() { m_data = {}; }
+    void setValue(const QString &key, const QJsonValue &value);
+    // The same with the value's text in the file already written, as the
+    // store's writer would write it (one level in): the next flush copies
+    // it instead of writing the value out again.
+    void setValue(const QString &key, const QJsonValue &value, QByteArray text);
+    void clear();
 
     // Writes the store to disk now; false when it could not, and then the
     // file on disk is the one before.
@@ -42,7 +49,8 @@ private:
     QString m_directory;
     QString m_path;
     QJsonObject m_data;
-    qsizetype m_lastTextSize = 0; // the buffer the next flush starts with
+    WrittenMembers m_written; // members of m_data whose text is known
+    QByteArray m_text; // the last text written, its room kept for the next
     bool m_keptOff = false; // an unreadable file that could not be moved aside
 };
 

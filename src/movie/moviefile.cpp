@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QResource>
 #include <QtEndian>
@@ -392,7 +393,45 @@ std::shared_ptr<MovieFile> MovieFile::open(const QString &path, QString *error)
         return fail(QStringLiteral("the manifest names no kind"));
     if (const QString problem = stageProblem(file->m_manifest); !problem.isEmpty())
         return fail(problem);
+    file->readSmallerCopies();
     return file;
+}
+
+void MovieFile::readSmallerCopies()
+{
+    // "smallerCopies": {"picture": [{"file": "copy", "width": w, "height": h}, ...]}.
+    // A copy that is not in the movie, or whose size makes no sense, is passed over, so
+    // the picture itself is drawn instead.
+    const QJsonObject all = m_manifest.value(QLatin1String("smallerCopies")).toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        QList<Copy> copies;
+        for (const QJsonValue value : it.value().toArray()) {
+            const QJsonObject o = value.toObject();
+            const QSize size(o.value(QLatin1String("width")).toInt(),
+                             o.value(QLatin1String("height")).toInt());
+            const QString path = assetPath(o.value(QLatin1String("file")).toString());
+            if (!path.isEmpty() && size.width() > 0 && size.height() > 0 && size.width() <= 16384
+                && size.height() <= 16384)
+                copies.append({path, size});
+        }
+        std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+            return qint64(a.size.width()) * a.size.height()
+                < qint64(b.size.width()) * b.size.height();
+        });
+        if (!copies.isEmpty())
+            m_copies.insert(it.key(), copies);
+    }
+}
+
+QString MovieFile::picturePath(const QString &name, const QSize &size) const
+{
+    if (size.isValid()) {
+        for (const Copy &copy : m_copies.value(name)) {
+            if (copy.size.width() >= size.width() && copy.size.height() >= size.height())
+                return copy.path;
+        }
+    }
+    return assetPath(name);
 }
 
 MovieFile::~MovieFile()
@@ -441,7 +480,7 @@ QSize MovieFile::imageSize(const QString &name) const
 
 QImage MovieFile::image(const QString &name, const QSize &size) const
 {
-    const QString path = assetPath(name);
+    const QString path = picturePath(name, size);
     if (path.isEmpty())
         return {};
     const bool decode = !m_cache->contains(path, size);
@@ -461,7 +500,7 @@ void MovieFile::releaseReadPages() const
 
 void MovieFile::prefetch(const QString &name, const QSize &size) const
 {
-    const QString path = assetPath(name);
+    const QString path = picturePath(name, size);
     if (!path.isEmpty() && !m_cache->contains(path, size)) {
         m_cache->image(path, size);
         releaseReadPages();
@@ -470,7 +509,7 @@ void MovieFile::prefetch(const QString &name, const QSize &size) const
 
 void MovieFile::decodeAhead(const QString &name, const QSize &size) const
 {
-    const QString path = assetPath(name);
+    const QString path = picturePath(name, size);
     if (!path.isEmpty() && size.isValid())
         m_cache->decodeAhead(path, size);
 }

@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -53,7 +55,9 @@ public:
     QString assetPath(const QString &name) const;
     QByteArray readAsset(const QString &name) const;
     QSize imageSize(const QString &name) const;
-    // The image decoded at (about) the size it is drawn, from the cache.
+    // The image decoded at (about) the size it is drawn, from the cache. A picture the
+    // movie also carries in smaller copies is read from the smallest copy at least that
+    // size, and from the picture itself when no copy is large enough.
     QImage image(const QString &name, const QSize &size) const;
     // Decodes an image at a size ahead of its use.
     void prefetch(const QString &name, const QSize &size) const;
@@ -66,6 +70,15 @@ public:
 
 private:
     MovieFile() = default;
+    void readSmallerCopies();
+    // The resource path the picture is decoded from at that size.
+    QString picturePath(const QString &name, const QSize &size) const;
+
+    struct Copy
+    {
+        QString path;
+        QSize size;
+    };
 
     QString m_filePath;
     QString m_root;
@@ -74,6 +87,8 @@ private:
     qint64 m_size = 0;
     QJsonObject m_manifest;
     std::unique_ptr<ImageCache> m_cache;
+    // By picture, its smaller copies, the smallest first.
+    QHash<QString, QList<Copy>> m_copies;
 };
 
 } // namespace movie

@@ -76,6 +76,7 @@ Player::Player(QObject *parent)
         auto job = std::move(m_idle.front());
         m_idle.pop_front();
         job();
+        lookChanged();
         if (!m_idle.empty())
             m_idleTimer.start(0);
     });
@@ -148,6 +149,7 @@ bool Player::loadMovie(const QString &path, int levelNumber, QString *error)
     defer(raw, [raw] { raw->onLoad(); });
     defer(raw, [raw] { raw->runFrame(raw->currentFrame()); });
     drain();
+    structureChanged();
     emit changed();
     return true;
 }
@@ -162,6 +164,7 @@ void Player::unloadMovie(int levelNumber)
     if (m_sound && doomed.file)
         m_sound->stop(doomed.file->resourcePrefix());
     doomed.root.reset();
+    structureChanged();
     emit changed();
 }
 
@@ -214,6 +217,8 @@ bool Player::setVariable(const QString &pathText, const QString &value)
     if (!at || !at->set(path->member, Value(value)))
         return false;
     drain();
+    // The variable may belong to a list or another object a clip paints.
+    lookChanged();
     emit changed();
     return true;
 }
@@ -241,6 +246,7 @@ bool Player::callLabel(const QString &target, const QString &label)
         return false;
     clip->callLabel(label);
     drain();
+    lookChanged();
     emit changed();
     return true;
 }
@@ -372,6 +378,7 @@ void Player::runIdleJobs()
         auto job = std::move(m_idle.front());
         m_idle.pop_front();
         job();
+        lookChanged();
     }
 }
 
@@ -390,25 +397,42 @@ void Player::setFocus(Clip *clip)
         old->focusChanged(false);
     if (clip)
         clip->focusChanged(true);
+    lookChanged();
 }
 
 void Player::tick()
 {
+    // The clips of the display list as it stands now, walked again only
+    // when it has changed since the last tick.
     std::vector<Clip *> clips;
-    for (auto &[number, lvl] : m_levels)
-        collect(lvl.root.get(), clips);
+    clips.swap(m_tickOrder);
+    if (m_tickOrderOf != m_structure) {
+        clips.clear();
+        for (auto &[number, lvl] : m_levels)
+            collect(lvl.root.get(), clips);
+    }
+    m_tickOrderOf.reset();
+    const quint64 structure = m_structure;
+    // While the list has not changed, every clip in it is alive.
+    auto alive = [&](const Clip *clip) {
+        return m_structure == structure || isAlive(clip);
+    };
     for (Clip *clip : clips) {
-        if (!isAlive(clip) || !clip->isPlaying())
+        if (!alive(clip) || !clip->isPlaying())
             continue;
         // A playing timeline loops back to its first frame at its end.
         const int next = clip->currentFrame() < clip->totalFrames() ? clip->currentFrame() + 1 : 1;
         clip->moveTo(next);
     }
     for (Clip *clip : clips) {
-        if (isAlive(clip) && clip->onEnterFrame)
+        if (alive(clip) && clip->onEnterFrame)
             clip->onEnterFrame();
     }
     drain();
+    if (m_structure == structure) {
+        m_tickOrder = std::move(clips);
+        m_tickOrderOf = structure;
+    }
     emit changed();
 }
 
@@ -422,11 +446,27 @@ bool Player::hasPlayingClips() const
 
 bool Player::paintsBetweenFrames() const
 {
-    return std::any_of(m_levels.begin(), m_levels.end(), [](const auto &entry) {
+    // A clip starts to paint between frames only through a change that
+    // tells the player (it plays, moves or is pulled), so while nothing has
+    // changed a still stage stays still.
+    if (m_stillAt == m_looks)
+        return false;
+    const bool any = std::any_of(m_levels.begin(), m_levels.end(), [](const auto &entry) {
         return anyInTree(entry.second.root.get(), [](const Clip *c) {
             return c->paintsBetweenFrames() && c->isShownOnStage();
         });
     });
+    if (any)
+        m_stillAt.reset();
+    else
+        m_stillAt = m_looks;
+    return any;
+}
+
+bool Player::hasChangesToPaint() const
+{
+    return !m_painted || m_painted->looks != m_looks || m_painted->betweenFrames
+        || paintsBetweenFrames();
 }
 
 namespace {
@@ -465,6 +505,7 @@ Clip *Player::buttonAt(const QPointF &stagePos) const
 void Player::forget(const Clip *clip)
 {
     m_alive.erase(clip);
+    structureChanged();
     // A clip made later at the same address must not inherit these.
     std::erase_if(m_pointerListeners,
                   [clip](const PointerListenerEntry &e) { return e.owner == clip; });
@@ -506,6 +547,7 @@ void Player::setPointerHidden(bool hidden)
     if (m_pointerHidden == hidden)
         return;
     m_pointerHidden = hidden;
+    lookChanged();
     emit changed();
 }
 
@@ -516,6 +558,9 @@ Clip *Player::pressedButton() const
 
 void Player::pointerMove(const QPointF &stagePos)
 {
+    // Clips may paint at the pointer (the marker pen), or pull at it.
+    if (stagePos != m_pointer)
+        lookChanged();
     m_pointer = stagePos;
     m_redrawRequested = false;
     if (notifyPointerListeners(&PointerListener::onMove)) {
@@ -533,6 +578,7 @@ void Player::pointerMove(const QPointF &stagePos)
     if (over != m_hover) {
         const Clip *old = m_hover;
         m_hover = over;
+        lookChanged();
         if (old && isAlive(old)) {
             auto *clip = const_cast<Clip *>(old);
             clip->m_hovered = false;
@@ -552,6 +598,7 @@ void Player::pointerMove(const QPointF &stagePos)
 void Player::pointerPress(const QPointF &stagePos)
 {
     m_pointer = stagePos;
+    lookChanged();
     notifyPointerListeners(&PointerListener::onDown);
     drain();
     Clip *hit = buttonAt(stagePos);
@@ -568,6 +615,7 @@ void Player::pointerPress(const QPointF &stagePos)
 void Player::pointerRelease(const QPointF &stagePos)
 {
     m_pointer = stagePos;
+    lookChanged();
     notifyPointerListeners(&PointerListener::onUp);
     drain();
     const Clip *pressed = m_pressed;
@@ -603,6 +651,7 @@ void Player::keyPress(int keyCode, const QString &text)
             entry.onKeyDown(keyCode, text);
     }
     drain();
+    lookChanged();
     emit changed();
 }
 
@@ -623,6 +672,7 @@ void Player::keyRelease(int keyCode)
             onKeyUp(keyCode);
     }
     drain();
+    lookChanged();
     emit changed();
 }
 
@@ -641,6 +691,7 @@ void Player::wheel(double notches)
             entry.onWheel(notches);
     }
     drain();
+    lookChanged();
     emit changed();
 }
 
@@ -743,6 +794,17 @@ const Clip *Player::movingClip() const
 
 QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
 {
+    const qreal ratio = frame.devicePixelRatio();
+    const bool sameFrame = m_painted && m_painted->pixels == frame.size()
+        && m_painted->ratio == ratio && m_painted->viewport == viewport;
+    // Nothing changed since the last look and nothing moves between frames
+    // (nor did at that look, which may have caught a turn's last moment):
+    // the picture is as it was, without walking the stage to see.
+    const bool betweenFrames = paintsBetweenFrames();
+    if (sameFrame && m_painted->looks == m_looks && !betweenFrames && !m_painted->betweenFrames)
+        return {};
+    const quint64 looks = m_looks;
+    ++m_recordings;
     // One phase for the look and for the painting, so both see one moment.
     const PaintContext context {framePhase()};
     // While a clip moves over still art, what lies below it and what it and
@@ -771,15 +833,13 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
         calls = recorder.takeCalls();
         m_below.clear();
     }
-    const qreal ratio = frame.devicePixelRatio();
     const QRect whole(QPoint(0, 0), frame.size());
     QRegion device;
-    if (!m_painted || m_painted->pixels != frame.size() || m_painted->ratio != ratio
-        || m_painted->viewport != viewport)
+    if (!sameFrame)
         device = whole;
     else
         device = damageBetween(m_painted->calls, calls) & whole;
-    m_painted = Painted {frame.size(), ratio, viewport, std::move(calls)};
+    m_painted = Painted {frame.size(), ratio, viewport, std::move(calls), looks, betweenFrames};
     // What is kept below the moving clip goes where the art below changed.
     const bool kept = mover && m_below.fit(frame, viewport, std::move(belowCalls));
     if (device.isEmpty())
@@ -863,6 +923,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
 void Player::setGlobalVolume(int volume)
 {
     m_volume = std::clamp(volume, 0, 100);
+    lookChanged();
     if (m_sound)
         m_sound->setVolume(m_volume);
 }

@@ -185,6 +185,19 @@ public:
         m_painted.reset();
         m_below.clear();
     }
+    // Something that may change the picture happened: a clip moved, showed,
+    // hid, changed its frame, picture, text or any state it paints from, or
+    // an input, a call from the shell or an idle job ran. Until the next
+    // call, with nothing painting between frames, paintChanges records
+    // nothing: a still picture costs nothing to keep. (A tick or an
+    // interval counts only through the changes its actions make.)
+    void lookChanged() { ++m_looks; }
+    // True when paintChanges would look at the stage again: something
+    // changed since its last recording, a clip paints between frames, or
+    // one did at that recording.
+    bool hasChangesToPaint() const;
+    // How many times paintChanges recorded the stage.
+    int recordings() const { return m_recordings; }
 
     // Sound: the global volume (0 to 100) and the sound output.
     int globalVolume() const { return m_volume; }
@@ -222,7 +235,17 @@ signals:
 
 private:
     friend class Clip;
-    void remember(const Clip *clip) { m_alive.insert(clip); }
+    void remember(const Clip *clip)
+    {
+        m_alive.insert(clip);
+        structureChanged();
+    }
+    // The display list gained, lost or reordered clips.
+    void structureChanged()
+    {
+        ++m_structure;
+        ++m_looks;
+    }
     void forget(const Clip *clip);
     void tick();
     void onAdvanced(double now);
@@ -302,6 +325,8 @@ private:
         qreal ratio;
         QSizeF viewport;
         std::vector<DrawCall> calls;
+        quint64 looks;
+        bool betweenFrames;
     };
     std::optional<Painted> m_painted;
     StillBelow m_below;
@@ -309,6 +334,16 @@ private:
     static constexpr qint64 fillAheadPixels = 250'000;
     // The clip shown on stage that moves over still art, if any.
     const Clip *movingClip() const;
+    quint64 m_looks = 0;
+    int m_recordings = 0;
+    // The value of m_looks at which nothing painted between frames.
+    mutable std::optional<quint64> m_stillAt;
+    // Every clip of every level, parents before children, lowest depth
+    // first, as the last tick found them; good while m_structure is still
+    // m_tickOrderOf.
+    quint64 m_structure = 0;
+    std::vector<Clip *> m_tickOrder;
+    std::optional<quint64> m_tickOrderOf;
     const Clip *m_hover = nullptr;
     const Clip *m_pressed = nullptr;
 };

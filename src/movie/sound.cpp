@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 namespace movie {
 
@@ -23,10 +24,14 @@ constexpr quint16 formatFloat = 3;
 constexpr quint16 formatExtensible = 0xfffe;
 constexpr int maxVoices = 4;
 
+// Byte by byte, so no wider read of the buffer is ever made.
 template<typename T>
 T readLe(const QByteArray &bytes, qsizetype at)
 {
-    return qFromLittleEndian<T>(bytes.constData() + at);
+    std::make_unsigned_t<T> value = 0;
+    for (qsizetype i = qsizetype(sizeof(T)) - 1; i >= 0; --i)
+        value = (value << 8) | uchar(bytes.at(at + i));
+    return T(value);
 }
 
 QAudioFormat audioFormat(const WavSound &sound)

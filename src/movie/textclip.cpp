@@ -38,32 +38,39 @@ QString TextClip::text() const
 
 void TextClip::setText(const QString &text)
 {
-    if (m_owner)
+    if (m_owner) {
         m_owner->setVariable(m_variable, text);
-    else
+    } else if (text != m_text) {
         m_text = text;
+        lookChanged();
+    }
 }
 
 void TextClip::bind(Clip *owner, const QString &variable)
 {
     m_owner = owner;
     m_variable = variable;
+    lookChanged();
 }
 
 void TextClip::setInput(bool input, int maxChars)
 {
     m_input = input;
     m_maxChars = maxChars;
+    lookChanged();
 }
 
 void TextClip::setBorder(const QColor &border, const QColor &background)
 {
     m_border = border;
     m_background = background;
+    lookChanged();
 }
 
 void TextClip::focusChanged(bool focused)
 {
+    if (focused != m_focused)
+        lookChanged();
     m_focused = focused;
     const Action &handler = focused ? onSetFocus : onKillFocus;
     if (handler)

@@ -27,6 +27,7 @@
 #include "toolbar/asxtoolbar.h"
 #include "toolbar/toolbarcommands.h"
 
+#include <QByteArrayView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -41,6 +42,9 @@
 #include <QWindow>
 #include <cmath>
 #include <exception>
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#endif
 
 namespace shell {
 
@@ -473,6 +477,41 @@ void Form1::moveEvent(QMoveEvent *event)
     }
 }
 
+// The window manager may change the frame round the window after the last
+// move or resize the window has seen: the outer size changes, and the window
+// is told only through a property of its own (on X, _NET_FRAME_EXTENTS).
+// Any change of a property of the window applies the rule again, after Qt has
+// taken the change in.
+bool Form1::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+#if __has_include(<xcb/xcb.h>)
+    if (eventType == QByteArrayView("xcb_generic_event_t")) {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            queueResizeRule();
+    }
+#endif
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+void Form1::queueResizeRule()
+{
+    if (m_resizeRuleQueued)
+        return;
+    m_resizeRuleQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_resizeRuleQueued = false;
+            if (!(windowState()
+                  & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                applyResizeRule();
+                holdPlayerFill();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void Form1::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -502,7 +541,13 @@ void Form1::applyResizeRule()
         // state; giving the window its small size then would keep it there.
     } else {
         // The normal window keeps one size: 11520 x 8640 twips outside.
-        const QSize frame = frameGeometry().size() - size();
+        // The frame as the window system has it now: the widget's own copy
+        // is renewed only when the window moves or changes its size.
+        QSize frame = frameGeometry().size() - size();
+        if (const QWindow *handle = windowHandle()) {
+            const QMargins margins = handle->frameMargins();
+            frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+        }
         const QSize wanted = platform::twips::size(11520, 8640) - frame;
         if (size() != wanted)
             resize(wanted);

@@ -180,9 +180,12 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     void applyResizeRule();
+    // The rule again for a normal window, once the events waiting have been handled.
+    void queueResizeRule();
     ReadingPlaceFile readingPlaceFile() const;
     void rememberReadingPlace();
     void writeMovieFile(const QString &path);
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<annotations::AnnotationCommands> m_annotations;
     audio::SoundDownload *m_sound = nullptr;
     bool m_inResizeRule = false;
+    bool m_resizeRuleQueued = false;
     // The movie file being written ahead of load(), and where.
     std::future<void> m_movieFile;
     QString m_moviePath;

@@ -5,11 +5,12 @@
 # titled with the book's name showing its cover, the toolbar after the cover
 # opens, the right-click menu, the about box under its own title and back
 # from minimised, a second start handing over to the open book, the normal
-# window's one size right after restoring, and the sound setting stored when
+# window's one size after restoring and when its frame changes, and the sound setting stored when
 # the reader answers Yes to the close question.
 set -euo pipefail
 app=$1
 movie=$2
+source "$(dirname "$0")/../../bench/xsession.sh"
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_RUNTIME_DIR=$work/run
@@ -18,7 +19,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 display=""
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # The book first, then the screen; each is asked to end and waited for, so that the next
+    # run finds its display free.
+    xsession_pids=("${pids[@]}" "${xsession_pids[@]}")
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,18 +32,9 @@ fail() {
     exit 1
 }
 
-# The server picks a free display itself and says which once it is ready,
-# so runs side by side never meet.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# A display of its own, so runs side by side never meet.
+xsession_screen 1280x800 "$work" 2>"$work/xsession.log" || fail "no X server with openbox: $(cat "$work/xsession.log")"
+display=$DISPLAY
 
 # A stale, longer file where the movie goes.
 head -c $(( $(stat -c %s "$movie") + 4096 )) /dev/zero > "$work/B19980712007"
@@ -135,15 +130,43 @@ sleep 0.5
 [ "$(xdotool search --onlyvisible --name '^星河札記$' | wc -l)" -eq 1 ] || fail "a second book window opened"
 kill -0 "$app_pid" 2>/dev/null || fail "the first book ended on the second start"
 
-# Restored from maximised (a double click on the title bar): at once the
-# window's one size, 768 x 576 outside.
+# Restored from maximised (a double click on the title bar): the window's
+# one size, 768 x 576 outside. The book sets its size as the state changes,
+# and again once the window manager has put the normal frame round it; under
+# load either step may come late, so the size is read when it has come and
+# then must hold.
+outer_size() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW left right top bottom
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
+}
+maximised() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED; }
 xdotool mousemove 640 8
 xdotool click --repeat 2 --delay 80 1
-sleep 0.6
-eval "$(xdotool getwindowgeometry --shell "$window")"
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-outer="$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
-[ "$outer" = 768x576 ] || fail "restored to $outer, not 768x576"
+for _ in $(seq 100); do maximised || break; sleep 0.1; done
+maximised && fail "the double click on the title bar left the window maximised"
+outer=""
+settled() { # the outer size, once it is 768x576 (or after ten seconds)
+    for _ in $(seq 100); do
+        outer=$(outer_size)
+        [ "$outer" = 768x576 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+settled || fail "restored to $outer, not 768x576"
+sleep 0.5
+outer=$(outer_size)
+[ "$outer" = 768x576 ] || fail "restored to 768x576, then $outer"
+# The window manager may change the frame later with no move or resize of
+# the window, which then learns of it only from the property: the outer
+# size stays the same.
+extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
+xprop -id "$window" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "3, 3, 30, 9"
+settled || fail "with a wider frame the window is $outer outside, not 768x576"
+xprop -id "$window" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS "$extents"
+settled || fail "back in its own frame the window is $outer outside, not 768x576"
 
 # Close: answer No first (nothing stored), then Yes.
 xdotool windowactivate --sync "$window" 2>/dev/null || true

@@ -11,6 +11,7 @@
 # MODE "present" puts the chapter's file into Review/ beforehand (it plays
 # at once); "download" leaves it out, for the book to fetch.
 set -euo pipefail
+source "$(dirname "$0")/../../bench/xsession.sh"
 app=$1
 build=$2
 mode=${3:-present}
@@ -25,9 +26,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 display=""
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    sleep 0.2
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # The book first, then the screen; each is asked to end and waited for, so that the next
+    # run finds its display free.
+    xsession_pids=("${pids[@]}" "${xsession_pids[@]}")
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,16 +70,8 @@ download) ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+xsession_screen 1280x800 "$work" 2>"$work/xsession.log" || fail "no X server with openbox: $(cat "$work/xsession.log")"
+display=$DISPLAY
 
 served_before=$(wc -l <"$work/server.log")
 TEMP="$work/" EBOOK_DOWNLOAD_BASE="http://127.0.0.1:$port/" "$dir/ebook" >"$work/app.log" 2>&1 &

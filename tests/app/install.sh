@@ -8,6 +8,7 @@
 # that cannot be read gives the cover and the contents spread as always.
 # Exits 77 (skipped) where Xvfb, openbox or xdotool are missing.
 set -euo pipefail
+source "$(dirname "$0")/../../bench/xsession.sh"
 build=$1
 for tool in Xvfb openbox xdotool xprop import convert compare; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
@@ -21,7 +22,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 display=""
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # The book first, then the screen; each is asked to end and waited for, so that the next
+    # run finds its display free.
+    xsession_pids=("${pids[@]}" "${xsession_pids[@]}")
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -52,16 +56,8 @@ if command -v appstreamcli >/dev/null; then
         || { cat "$work/validate.log"; fail "the metainfo does not validate"; }
 fi
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -1 "$work/display")
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+xsession_screen 1280x800 "$work" 2>"$work/xsession.log" || fail "no X server with openbox: $(cat "$work/xsession.log")"
+display=$DISPLAY
 
 find_window() { # name, tenths of a second to wait
     local w=""

@@ -5,6 +5,7 @@
 #include "book/allbook.h"
 #include "book/singleview.h"
 #include "book/vscroll.h"
+#include "movie/imagecache.h"
 #include "movie/textclip.h"
 
 #include <QDesktopServices>
@@ -34,6 +35,7 @@ private slots:
 
     // Start-up and the root timeline.
     void firstStartSendsItsCommandsAndCreatesEmptyStores();
+    void theClosedBookIsDecodedAheadAtItsDrawnSize();
     void stageClipsAndPathsExist();
     void rootVariablesSetByTheShellAreKept();
     void rootFrameTellsTheMode();
@@ -144,6 +146,25 @@ void TestBookMovie::firstStartSendsItsCommandsAndCreatesEmptyStores()
                  .value(QStringLiteral("counter"))
                  .toInt(-1),
              0);
+}
+
+void TestBookMovie::theClosedBookIsDecodedAheadAtItsDrawnSize()
+{
+    // With the window's size known at the start, the first paint takes the background and
+    // the front cover from the decodes begun at the start, instead of decoding them again.
+    const QSize viewport(1000, 700);
+    movie::Player player;
+    player.setSoundOutput(std::make_unique<testing::SilentSound>());
+    player.setStoreDirectory(m_dir.filePath(QStringLiteral("other-stores")));
+    player.setViewportHint(viewport, 1);
+    QVERIFY(player.loadMovie(QStringLiteral(BOOK_MOVIE)));
+    const auto *root = static_cast<book::BookMovie *>(player.level(0));
+    QVERIFY(root);
+    QImage frame(viewport, QImage::Format_RGB32);
+    QPainter painter(&frame);
+    player.paint(painter, viewport);
+    painter.end();
+    QCOMPARE(root->movieFile()->imageCache().decodedAhead(), 2);
 }
 
 void TestBookMovie::stageClipsAndPathsExist()

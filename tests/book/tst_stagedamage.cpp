@@ -2,8 +2,11 @@
 // Painting only what changed leaves the book's picture exactly as a whole repaint would.
 #include "booktest.h"
 
+#include "book/pagebox.h"
 #include "movie/damage.h"
+#include "movie/imageclip.h"
 #include "movie/keycodes.h"
+#include "movie/textclip.h"
 
 #include <QPainterPath>
 #include <QTemporaryDir>
@@ -65,6 +68,10 @@ private slots:
     void damageMatchesAWholeRepaint_data();
     void damageMatchesAWholeRepaint();
     void aStillSpreadPaintsNothing();
+    void aStillBookIsNotWalked_data();
+    void aStillBookIsNotWalked();
+    void everyChangeIsPainted_data();
+    void everyChangeIsPainted();
     void aTurnsFirstFrameDiffersFromTheStillSpread();
     void coveredAndRepeatedPicturesAreNoDamage_data();
     void coveredAndRepeatedPicturesAreNoDamage();
@@ -264,6 +271,177 @@ void TestStageDamage::aStillSpreadPaintsNothing()
     const QRegion changed = screen.update();
     QVERIFY(!changed.isEmpty());
     QVERIFY(changed.boundingRect().width() < 400);
+}
+
+void TestStageDamage::aStillBookIsNotWalked_data()
+{
+    QTest::addColumn<Action>("setUp");
+    QTest::newRow("an open spread") << Action([](testing::BookHarness &b) { b.turnTo(5); });
+    QTest::newRow("the front cover") << Action([](testing::BookHarness &b) { b.turnTo(1); });
+    QTest::newRow("the back cover")
+        << Action([](testing::BookHarness &b) { b.turnTo(b.root()->allBook()->totalFrames()); });
+    QTest::newRow("a zoomed page") << Action([](testing::BookHarness &b) {
+        b.turnTo(5);
+        b.call(QStringLiteral("singleRight"));
+        b.settle();
+        for (int i = 0; i < 3; ++i)
+            b.call(QStringLiteral("singleZoomIn"));
+        b.settle();
+    });
+}
+
+void TestStageDamage::aStillBookIsNotWalked()
+{
+    QFETCH(Action, setUp);
+    Screen screen(m_book->player, QSize(800, 600), 1);
+    setUp(*m_book);
+    screen.update();
+    screen.update(); // the turn's last moment is looked at once more
+    const int recordings = m_book->player.recordings();
+    for (int i = 0; i < 24; ++i) {
+        m_book->player.step();
+        QVERIFY(!m_book->player.hasChangesToPaint());
+        QVERIFY(screen.update().isEmpty());
+    }
+    QCOMPARE(m_book->player.recordings(), recordings);
+    // A new size of frame is painted whole, still or not.
+    Screen other(m_book->player, QSize(640, 480), 1);
+    QCOMPARE(other.update().boundingRect(), QRect(0, 0, 640, 480));
+    QCOMPARE(m_book->player.recordings(), recordings + 1);
+}
+
+void TestStageDamage::everyChangeIsPainted_data()
+{
+    QTest::addColumn<Action>("setUp");
+    QTest::addColumn<Action>("change");
+    // Ticks after the change is painted, each with its own change to show.
+    QTest::addColumn<int>("ticks");
+
+    // The open spread at frame 5 shows pages 6 and 7.
+    auto clip = [](testing::BookHarness &b, const QString &path) {
+        return b.root()->allBook()->find(path);
+    };
+    const Action none = [](testing::BookHarness &) {
+    };
+    const auto change = [clip](const QString &path, std::function<void(movie::Clip *)> f) {
+        return Action([clip, path, f](testing::BookHarness &b) {
+            movie::Clip *c = clip(b, path);
+            QVERIFY2(c, qPrintable(path));
+            f(c);
+        });
+    };
+    QTest::newRow("move") << none << change(QStringLiteral("page7"), [](movie::Clip *c) {
+        c->setPos(c->x() + 30, c->y() - 12);
+    }) << 0;
+    QTest::newRow("scale") << none << change(QStringLiteral("page7"), [](movie::Clip *c) {
+        c->setScale(80, 90);
+    }) << 0;
+    QTest::newRow("alpha") << none << change(QStringLiteral("page6"), [](movie::Clip *c) {
+        c->setAlpha(40);
+    }) << 0;
+    QTest::newRow("hide") << none
+                          << change(QStringLiteral("page6"), [](movie::Clip *c) { c->hide(); })
+                          << 0;
+    QTest::newRow("show") << change(QStringLiteral("page6"), [](movie::Clip *c) { c->hide(); })
+                          << change(QStringLiteral("page6"), [](movie::Clip *c) { c->show(); })
+                          << 0;
+    QTest::newRow("hidden by property")
+        << none
+        << change(QStringLiteral("page7"),
+                  [](movie::Clip *c) { c->set(QStringLiteral("_visible"), movie::Value(false)); })
+        << 0;
+    QTest::newRow("moved by property")
+        << none
+        << change(QStringLiteral("page7"),
+                  [](movie::Clip *c) { c->set(QStringLiteral("_y"), movie::Value(c->y() + 40)); })
+        << 0;
+    QTest::newRow("gotoAndStop") << none << Action([](testing::BookHarness &b) {
+        b.root()->allBook()->gotoAndStop(9);
+    }) << 0;
+    QTest::newRow("picture") << none << Action([clip](testing::BookHarness &b) {
+        auto *left = dynamic_cast<movie::ImageClip *>(clip(b, QStringLiteral("page6")));
+        auto *right = dynamic_cast<movie::ImageClip *>(clip(b, QStringLiteral("page7")));
+        QVERIFY(left && right);
+        left->setAsset(right->asset());
+    }) << 0;
+    QTest::newRow("text") << none << Action([clip](testing::BookHarness &b) {
+        auto *label
+            = dynamic_cast<movie::TextClip *>(clip(b, QStringLiteral("rightPageNumber/page")));
+        QVERIFY(label);
+        label->setText(QStringLiteral("88/88"));
+    }) << 0;
+    QTest::newRow("bound variable") << none << Action([](testing::BookHarness &b) {
+        b.root()->pageBox()->setDisplay(movie::Value(QStringLiteral("42")));
+    }) << 0;
+    QTest::newRow("hover") << none << Action([](testing::BookHarness &b) {
+        // The right page's turning corner lifts under the pointer.
+        b.player.pointerMove(QPointF(760, 560));
+    }) << 0;
+    QTest::newRow("attach") << none << Action([](testing::BookHarness &b) {
+        auto text
+            = std::make_unique<movie::TextClip>(QStringLiteral("extra"), QRectF(100, 100, 200, 40),
+                                                movie::TextClip::numberFont(30), Qt::red);
+        text->setText(QStringLiteral("12345"));
+        b.root()->allBook()->attach(std::move(text), 9000);
+    }) << 0;
+    QTest::newRow("remove") << none << Action([clip](testing::BookHarness &b) {
+        movie::Clip *page = clip(b, QStringLiteral("page7"));
+        QVERIFY(page);
+        b.root()->allBook()->removeChild(page);
+    }) << 0;
+    QTest::newRow("swapDepths") << none << Action([clip](testing::BookHarness &b) {
+        // The page goes under the board it lay on.
+        movie::Clip *page = clip(b, QStringLiteral("page6"));
+        movie::Clip *board = clip(b, QStringLiteral("shape"));
+        QVERIFY(page && board);
+        page->swapDepths(board);
+    }) << 0;
+    QTest::newRow("a scroller held on a zoomed page, at a tick") << Action(
+        [](testing::BookHarness &b) {
+            b.call(QStringLiteral("singleRight"));
+            b.settle();
+            for (int i = 0; i < 3; ++i)
+                b.call(QStringLiteral("singleZoomIn"));
+            b.settle();
+        }) << Action([](testing::BookHarness &b) {
+        // The down button held: the view scrolls at each tick by the
+        // book's own state; the second tick has only that to show.
+        b.root()->setVariable(QStringLiteral("scrolling"), -1);
+        b.root()->setVariable(QStringLiteral("value"), 10);
+        b.player.step();
+    }) << 1;
+}
+
+void TestStageDamage::everyChangeIsPainted()
+{
+    QFETCH(Action, setUp);
+    QFETCH(Action, change);
+    QFETCH(int, ticks);
+
+    Screen screen(m_book->player, QSize(800, 600), 1);
+    m_book->turnTo(5);
+    setUp(*m_book);
+    screen.update();
+    // The stage at rest first: only the change can make the next look paint.
+    m_book->player.step();
+    screen.update();
+    const QImage before = screen.frame.copy();
+    QCOMPARE(before, screen.whole());
+    const int recordings = m_book->player.recordings();
+    m_book->player.step();
+    QVERIFY(screen.update().isEmpty());
+    QCOMPARE(m_book->player.recordings(), recordings);
+
+    change(*m_book);
+    for (int i = 0; i < ticks; ++i) {
+        screen.update();
+        m_book->player.step();
+    }
+    const QImage after = screen.whole();
+    QVERIFY2(after != before, "the change shows nothing new");
+    QVERIFY(!screen.update().isEmpty());
+    const QString difference = firstDifference(screen.frame, after);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestStageDamage::aTurnsFirstFrameDiffersFromTheStillSpread()

@@ -5,6 +5,7 @@
 
 #include "book/store.h"
 #include "book/tabcolumn.h"
+#include "movie/jsonwriter.h"
 #include "movie/keycodes.h"
 
 #include <QJsonArray>
@@ -408,7 +409,7 @@ QStringList listed(const book::NoteList &list)
 {
     QStringList out;
     for (int i = 0; i < list.counter(); ++i)
-        out << list.at(i).page + QLatin1Char('=') + list.at(i).content;
+        out << list.at(i).page + QLatin1Char('=') + list.at(i).content();
     return out;
 }
 
@@ -475,7 +476,10 @@ void TestStore::noteOrderFollowsTheReference()
     int n = 0;
     for (const QString &step : steps) {
         const QString arg = step.mid(step.startsWith(QLatin1String("sort")) ? 4 : 1);
-        const QString content = QStringLiteral("c%1").arg(++n);
+        // Texts the file must escape: quotes, controls, a lone half of a pair.
+        ++n;
+        const QString content
+            = QStringLiteral("c%1 \"星\"\n\t\\").arg(n) + QChar(char16_t(0xd800 + n));
         if (step.startsWith(QLatin1Char('+'))) {
             const auto same = std::find_if(reference.notes.begin(), reference.notes.end(),
                                            [&](const auto &e) { return e.first == arg; });
@@ -507,6 +511,13 @@ void TestStore::noteOrderFollowsTheReference()
         // is found all agree with the reference after every step.
         QCOMPARE(listed(list), reference.pages());
         QCOMPARE(stored(list.toJson()), reference.pages());
+        // The file's text from the kept entries is the text of the list written out, beside
+        // other members a store may hold.
+        const QJsonObject file {{QStringLiteral("a"), QJsonArray {1, QStringLiteral("b")}},
+                                {QStringLiteral("note"), list.toJson()},
+                                {QStringLiteral("z"), QJsonObject {{QStringLiteral("y"), true}}}};
+        QCOMPARE(movie::toIndentedJson(file, {{QStringLiteral("note"), list.storedText()}}),
+                 QJsonDocument(file).toJson(QJsonDocument::Indented));
         for (int i = 0; i < int(reference.notes.size()); ++i) {
             const auto first
                 = std::find_if(reference.notes.begin(), reference.notes.end(), [&](const auto &e) {

@@ -28,19 +28,28 @@ public:
     }
 };
 
-// A square of colour that a test moves about.
+// A square of colour that a test moves about and paints anew.
 class Box : public movie::Clip
 {
 public:
     Box()
         : Clip(QStringLiteral("box"))
     { }
+    // State of its own, not the engine's: the clip says when it changes.
+    void setColour(const QColor &colour)
+    {
+        m_colour = colour;
+        lookChanged();
+    }
 
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
-        painter.fillRect(QRectF(0, 0, 40, 40), Qt::darkCyan);
+        painter.fillRect(QRectF(0, 0, 40, 40), m_colour);
     }
+
+private:
+    QColor m_colour = Qt::darkCyan;
 };
 
 // Counts the widget's paint events and gathers the regions they paint.
@@ -264,13 +273,16 @@ void TestShockwaveFlash::repaintsOnlyWhatChanges()
     QTRY_VERIFY(watch.count > 0);
     QTest::qWait(20);
 
-    // Three seconds of ticks with nothing changing paint nothing.
+    // Three seconds of ticks with nothing changing paint nothing, nor even
+    // look at the stage.
     watch.reset();
+    const int recordings = flash.player().recordings();
     for (int i = 0; i < 24; ++i) {
         flash.player().step();
         QCoreApplication::processEvents();
     }
     QCOMPARE(watch.count, 0);
+    QCOMPARE(flash.player().recordings(), recordings);
 
     // A moving square repaints where it was and where it is, nothing else.
     box->setPos(300, 200);
@@ -284,6 +296,15 @@ void TestShockwaveFlash::repaintsOnlyWhatChanges()
     const QImage shown = flash.grab().toImage();
     QCOMPARE(shown.pixelColor(160, 110), QColor(Qt::darkCyan));
     QCOMPARE(shown.pixelColor(60, 60), flash.player().backgroundColor());
+
+    // A clip's own state, changed between ticks, shows at the next one.
+    QTest::qWait(20);
+    watch.reset();
+    box->setColour(Qt::darkMagenta);
+    flash.player().step();
+    QTRY_VERIFY(watch.count > 0);
+    QVERIFY(watch.painted.contains(is));
+    QCOMPARE(flash.grab().toImage().pixelColor(160, 110), QColor(Qt::darkMagenta));
 }
 
 #include "tst_shockwaveflash.moc"

@@ -104,6 +104,39 @@ private slots:
                  QJsonDocument(object).toJson(QJsonDocument::Indented));
     }
 
+    // A member's text given with its value is what the file holds for it, as it
+    // is; once the value is set again without one, or the store is cleared, the
+    // value is written out.
+    void writtenTextLastsUntilTheValueChanges()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto onDisk = [&] {
+            QFile file(dir.filePath(fileName));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const auto qtText = [](const QJsonObject &object) {
+            return QJsonDocument(object).toJson(QJsonDocument::Indented);
+        };
+        const QJsonObject list {{u"counter"_s, 1}, {u"notes"_s, QJsonArray {u"星"_s}}};
+        const QJsonObject empty {{u"counter"_s, 0}, {u"notes"_s, QJsonArray {}}};
+        LocalStore store(dir.path(), storeName);
+        store.setValue(u"a"_s, 1);
+        store.setValue(u"note"_s, list, QByteArrayLiteral("\"as given\""));
+        store.setValue(u"z"_s, QJsonArray {true});
+        QVERIFY(store.flush());
+        QCOMPARE(onDisk(),
+                 qtText({{u"a"_s, 1}, {u"note"_s, u"as given"_s}, {u"z"_s, QJsonArray {true}}}));
+        store.setValue(u"note"_s, empty);
+        QVERIFY(store.flush());
+        QCOMPARE(onDisk(), qtText({{u"a"_s, 1}, {u"note"_s, empty}, {u"z"_s, QJsonArray {true}}}));
+        store.setValue(u"note"_s, list, QByteArrayLiteral("\"as given\""));
+        store.clear();
+        store.setValue(u"note"_s, list);
+        QVERIFY(store.flush());
+        QCOMPARE(onDisk(), qtText({{u"note"_s, list}}));
+    }
+
     void unreadableFileKeptAside_data()
     {
         QTest::addColumn<QString>("kind");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Movie files: the built movies open, broken containers and out-of-bounds manifests are refused.
 #include "book/bookmovie.h"
+#include "movie/imagecache.h"
 #include "movie/moviefile.h"
 #include "movie/player.h"
 
@@ -114,10 +115,14 @@ private slots:
     void bytesAreWrittenWhereverTheyLie();
     void aFullDiskFailsTheWrite_data();
     void aFullDiskFailsTheWrite();
+    void smallerCopiesStandInForThePicture_data();
+    void smallerCopiesStandInForThePicture();
 
 private:
     QString write(const QByteArray &bytes);
-    QString pack(const QJsonObject &manifest);
+    // Pictures are packed as PNG files under their names.
+    QString pack(const QJsonObject &manifest,
+                 const QList<std::pair<QString, QImage>> &pictures = {});
 
     QTemporaryDir m_dir;
     QByteArray m_stage;
@@ -147,7 +152,8 @@ QString TestMovieFile::write(const QByteArray &bytes)
     return path;
 }
 
-QString TestMovieFile::pack(const QJsonObject &manifest)
+QString TestMovieFile::pack(const QJsonObject &manifest,
+                            const QList<std::pair<QString, QImage>> &pictures)
 {
     const QString dir = m_dir.filePath(QStringLiteral("packed%1").arg(m_written++));
     QDir().mkpath(dir);
@@ -156,7 +162,13 @@ QString TestMovieFile::pack(const QJsonObject &manifest)
     if (!json.open(QIODevice::WriteOnly) || !qrc.open(QIODevice::WriteOnly))
         return {};
     json.write(QJsonDocument(manifest).toJson());
-    qrc.write("<RCC><qresource prefix=\"/\"><file>movie.json</file></qresource></RCC>\n");
+    QByteArray files = "<file>movie.json</file>";
+    for (const auto &[name, picture] : pictures) {
+        if (!picture.save(dir + QLatin1Char('/') + name, "PNG"))
+            return {};
+        files += "<file>" + name.toUtf8() + "</file>";
+    }
+    qrc.write("<RCC><qresource prefix=\"/\">" + files + "</qresource></RCC>\n");
     json.close();
     qrc.close();
     const QString out = dir + QStringLiteral(".hsm");
@@ -445,6 +457,62 @@ void TestMovieFile::aFullDiskFailsTheWrite()
     QString error;
     QVERIFY(!MovieFile::writeBytes(full.handle(), data, content.size(), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestMovieFile::smallerCopiesStandInForThePicture_data()
+{
+    // The picture is 80 x 60 and red; its copies are green (20 x 15) and blue (40 x 30).
+    QTest::addColumn<QSize>("drawn");
+    QTest::addColumn<QColor>("from");
+    QTest::newRow("below the smallest copy") << QSize(10, 8) << QColor(Qt::green);
+    QTest::newRow("exactly the smallest copy") << QSize(20, 15) << QColor(Qt::green);
+    QTest::newRow("one pixel wider than it") << QSize(21, 15) << QColor(Qt::blue);
+    QTest::newRow("one pixel taller than it") << QSize(20, 16) << QColor(Qt::blue);
+    QTest::newRow("beyond every copy") << QSize(41, 30) << QColor(Qt::red);
+    QTest::newRow("larger than the picture") << QSize(160, 120) << QColor(Qt::red);
+    QTest::newRow("no size asked") << QSize() << QColor(Qt::red);
+}
+
+void TestMovieFile::smallerCopiesStandInForThePicture()
+{
+    QFETCH(QSize, drawn);
+    QFETCH(QColor, from);
+    auto filled = [](QSize size, Qt::GlobalColor colour) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    };
+    auto copy = [](const char *file, int width, int height) {
+        return QJsonObject {{QStringLiteral("file"), QString::fromLatin1(file)},
+                            {QStringLiteral("width"), width},
+                            {QStringLiteral("height"), height}};
+    };
+    // Listed largest first, with a copy the movie lacks and one of no size in between:
+    // neither is ever drawn from.
+    const QJsonObject manifest {
+        {QStringLiteral("kind"), QStringLiteral("stage-test")},
+        {QStringLiteral("smallerCopies"),
+         QJsonObject {{QStringLiteral("picture.png"),
+                       QJsonArray {copy("blue.png", 40, 30), copy("missing.png", 10, 8),
+                                   copy("green.png", 0, 0), copy("green.png", 20, 15)}}}}};
+    const QString path = pack(manifest,
+                              {{QStringLiteral("picture.png"), filled({80, 60}, Qt::red)},
+                               {QStringLiteral("green.png"), filled({20, 15}, Qt::green)},
+                               {QStringLiteral("blue.png"), filled({40, 30}, Qt::blue)}});
+    QVERIFY(!path.isEmpty());
+    const auto file = MovieFile::open(path);
+    QVERIFY(file);
+    const QImage image = file->image(QStringLiteral("picture.png"), drawn);
+    // Never drawn above its own size.
+    QCOMPARE(image.size(), drawn.isValid() ? drawn.boundedTo(QSize(80, 60)) : QSize(80, 60));
+    QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), from);
+    // Decoded ahead, the same copy is decoded once and then taken.
+    if (drawn.isValid()) {
+        file->imageCache().clear();
+        file->decodeAhead(QStringLiteral("picture.png"), drawn);
+        QCOMPARE(file->image(QStringLiteral("picture.png"), drawn).pixelColor(0, 0), from);
+        QCOMPARE(file->imageCache().decodedAhead(), 1);
+    }
 }
 
 QTEST_MAIN(TestMovieFile)

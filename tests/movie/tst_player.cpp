@@ -150,6 +150,7 @@ private slots:
     void frameScriptsRunAfterTheActionThatMovedThePlayhead();
     void timelineChildrenFollowTheFrames();
     void playingTimelinesAdvanceAndLoop();
+    void eachTickReachesTheDisplayListAsItStands();
     void theRunningClockWakesOnlyWhenSomethingIsDue();
     void levelsShareTheCommandEvent();
     void theTopmostButtonTakesThePointer();
@@ -292,6 +293,61 @@ void TestPlayer::theRunningClockWakesOnlyWhenSomethingIsDue()
                             .arg(fired)
                             .arg(frames)));
     QVERIFY(frames >= 1);
+}
+
+void TestPlayer::eachTickReachesTheDisplayListAsItStands()
+{
+    Clip *root = m_player->level(0);
+    QStringList heard;
+    auto add = [&](const QString &name, int depth) {
+        Clip *c = root->attachNew<Clip>(depth, name);
+        c->onEnterFrame = [&heard, name] {
+            heard << name;
+        };
+        return c;
+    };
+    Clip *a = add(QStringLiteral("a"), 1);
+    Clip *b = add(QStringLiteral("b"), 2);
+    m_player->step();
+    QCOMPARE(heard, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+
+    // Added, reordered and removed between ticks.
+    heard.clear();
+    add(QStringLiteral("c"), 3);
+    m_player->step();
+    QCOMPARE(heard.join(QLatin1Char(',')), QStringLiteral("a,b,c"));
+    // Depths exchanged: c takes depth 1, a depth 3.
+    heard.clear();
+    a->swapDepths(3);
+    m_player->step();
+    QCOMPARE(heard.join(QLatin1Char(',')), QStringLiteral("c,b,a"));
+    heard.clear();
+    root->removeChild(a);
+    m_player->step();
+    QCOMPARE(heard.join(QLatin1Char(',')), QStringLiteral("c,b"));
+
+    // Removed during a tick by an earlier handler: not called; one added
+    // then waits for the next tick.
+    add(QStringLiteral("e"), 5);
+    heard.clear();
+    b->onEnterFrame = [&] {
+        heard << QStringLiteral("b");
+        add(QStringLiteral("f"), 6);
+        root->removeChildAt(5);
+    };
+    m_player->step();
+    QCOMPARE(heard.join(QLatin1Char(',')), QStringLiteral("c,b"));
+    heard.clear();
+    b->onEnterFrame = {};
+    m_player->step();
+    QCOMPARE(heard.join(QLatin1Char(',')), QStringLiteral("c,f"));
+    // A handler given without any change to the list is heard too.
+    heard.clear();
+    b->onEnterFrame = [&] {
+        heard << QStringLiteral("b");
+    };
+    m_player->step();
+    QCOMPARE(heard.join(QLatin1Char(',')), QStringLiteral("c,b,f"));
 }
 
 void TestPlayer::playingTimelinesAdvanceAndLoop()

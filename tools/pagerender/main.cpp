@@ -151,6 +151,18 @@ int main(int argc, char *argv[])
               if (!image.save(out.filePath(relative), format, quality))
                   report(QStringLiteral("cannot write %1").arg(out.filePath(relative)));
           };
+    // A JPEG picture and its smaller copies, each scaled from the whole picture.
+    auto savePicture = [&](const QImage &image, const QString &relative) {
+        saveImage(image, relative, "JPEG", 90);
+        for (const auto &[picture, units] : MovieWriter::copiedPictures()) {
+            if (picture != relative)
+                continue;
+            for (const PictureCopy &copy : MovieWriter::smallerCopies(picture, units)) {
+                saveImage(image.scaled(copy.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                          copy.path, "JPEG", 90);
+            }
+        }
+    };
 
     const CoverText coverText {title, book->subtitle, book->author, book->imprint, book->blurb};
     QList<std::function<void()>> jobs;
@@ -165,7 +177,7 @@ int main(int argc, char *argv[])
     }
     jobs.append([&] {
         const QImage front = CoverPainter::front(coverText);
-        saveImage(front, MovieWriter::frontCoverPath(), "JPEG", 90);
+        savePicture(front, MovieWriter::frontCoverPath());
         if (parser.isSet(iconOption)
             && !IconPainter::paint(front, 256).save(parser.value(iconOption), "PNG"))
             report(QStringLiteral("cannot write %1").arg(parser.value(iconOption)));
@@ -176,10 +188,9 @@ int main(int argc, char *argv[])
         if (back.isNull())
             report(problem);
         else
-            saveImage(back, MovieWriter::backCoverPath(), "JPEG", 90);
+            savePicture(back, MovieWriter::backCoverPath());
     });
-    jobs.append(
-        [&] { saveImage(CoverPainter::stage(), MovieWriter::backgroundPath(), "JPEG", 90); });
+    jobs.append([&] { savePicture(CoverPainter::stage(), MovieWriter::backgroundPath()); });
     jobs.append([&] {
         QFile file(out.filePath(MovieWriter::turnPageSoundPath()));
         const QByteArray bytes = RustleSound::wav(RustleSound::samples());

@@ -37,6 +37,29 @@ QString MovieWriter::pagePath(int page)
     return QStringLiteral("pages/page%1.png").arg(page);
 }
 
+QList<PictureCopy> MovieWriter::smallerCopies(const QString &path, QSizeF units)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    QList<PictureCopy> copies;
+    for (const double scale : {1.2, 1.8, 2.4}) {
+        // A hair below the exact product first, so that 1.2 x 800 gives 960, not 961.
+        const QSize size(int(std::ceil(units.width() * scale - 1e-6)),
+                         int(std::ceil(units.height() * scale - 1e-6)));
+        copies.append({path.left(dot)
+                           + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height())
+                           + path.mid(dot),
+                       size});
+    }
+    return copies;
+}
+
+QList<std::pair<QString, QSizeF>> MovieWriter::copiedPictures()
+{
+    return {{backgroundPath(), style::stageSize},
+            {frontCoverPath(), style::coverSize},
+            {backCoverPath(), style::coverSize}};
+}
+
 QJsonObject MovieWriter::manifest(const MovieInfo &info)
 {
     QJsonObject stage {{QStringLiteral("width"), int(style::stageSize.width())},
@@ -77,10 +100,23 @@ QJsonObject MovieWriter::manifest(const MovieInfo &info)
         {QStringLiteral("contents"), contents},
     };
 
+    // Readers that know nothing of the copies draw the pictures themselves.
+    QJsonObject copies;
+    for (const auto &[picture, units] : copiedPictures()) {
+        QJsonArray list;
+        for (const PictureCopy &copy : smallerCopies(picture, units)) {
+            list.append(QJsonObject {{QStringLiteral("file"), copy.path},
+                                     {QStringLiteral("width"), copy.size.width()},
+                                     {QStringLiteral("height"), copy.size.height()}});
+        }
+        copies.insert(picture, list);
+    }
+
     return QJsonObject {{QStringLiteral("kind"), QStringLiteral("book")},
                         {QStringLiteral("version"), 1},
                         {QStringLiteral("stage"), stage},
-                        {QStringLiteral("book"), book}};
+                        {QStringLiteral("book"), book},
+                        {QStringLiteral("smallerCopies"), copies}};
 }
 
 QStringList MovieWriter::assets(const MovieInfo &info)
@@ -89,6 +125,10 @@ QStringList MovieWriter::assets(const MovieInfo &info)
     for (int p = 0; p < info.pageCount; ++p)
         files.append(pagePath(p));
     files << frontCoverPath() << backCoverPath() << backgroundPath() << turnPageSoundPath();
+    for (const auto &[picture, units] : copiedPictures()) {
+        for (const PictureCopy &copy : smallerCopies(picture, units))
+            files << copy.path;
+    }
     return files;
 }
 

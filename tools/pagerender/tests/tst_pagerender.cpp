@@ -317,7 +317,40 @@ void TestPageRender::manifestShape()
                                 .value(QStringLiteral("rect"))
                                 .toArray();
     QCOMPARE(rect, (QJsonArray {38.0, 122.0, 307.0, 16.9}));
-    QCOMPARE(MovieWriter::assets(info).size(), 54);
+    // 50 pages, 2 covers, the stage, the sound and three copies of each picture.
+    const QStringList assets = MovieWriter::assets(info);
+    QCOMPARE(assets.size(), 63);
+    // Each copy is packed, and at least as large as the picture drawn at its scale.
+    const QJsonObject copies = m.value(QStringLiteral("smallerCopies")).toObject();
+    QCOMPARE(copies.keys(),
+             (QStringList {QStringLiteral("covers/bottom_page.jpg"),
+                           QStringLiteral("covers/top_page.jpg"),
+                           QStringLiteral("stage/background.jpg")}));
+    const QList<double> scales {1.2, 1.8, 2.4};
+    for (auto it = copies.begin(); it != copies.end(); ++it) {
+        const QSizeF units
+            = it.key().startsWith(QLatin1String("stage/")) ? QSizeF(800, 600) : QSizeF(396, 552);
+        const QJsonArray list = it.value().toArray();
+        QCOMPARE(list.size(), scales.size());
+        for (int i = 0; i < list.size(); ++i) {
+            const QJsonObject copy = list.at(i).toObject();
+            QVERIFY(assets.contains(copy.value(QStringLiteral("file")).toString()));
+            const double width = copy.value(QStringLiteral("width")).toDouble();
+            const double height = copy.value(QStringLiteral("height")).toDouble();
+            QVERIFY2(width >= units.width() * scales.at(i) - 1e-9
+                         && width < units.width() * scales.at(i) + 1,
+                     qPrintable(it.key()));
+            QVERIFY2(height >= units.height() * scales.at(i) - 1e-9
+                         && height < units.height() * scales.at(i) + 1,
+                     qPrintable(it.key()));
+        }
+    }
+    QCOMPARE(copies.value(QStringLiteral("stage/background.jpg"))
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("width")),
+             960);
 }
 
 QTEST_MAIN(TestPageRender)
