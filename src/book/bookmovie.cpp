@@ -807,57 +807,95 @@ void BookMovie::tarquelWebsite()
 
 void BookMovie::prefetchNeighbours() const
 {
+    // A turn asks before its last steps move the book to the spread it
+    // lands on: the answer waits until they have.
+    if (m_prefetchAsked)
+        return;
+    m_prefetchAsked = true;
+    m_player.whenIdle([self = std::weak_ptr<const BookMovie *>(m_self)] {
+        if (const std::shared_ptr<const BookMovie *> book = self.lock())
+            (*book)->keepWhatTheNextTurnsNeed();
+    });
+}
+
+void BookMovie::keepWhatTheNextTurnsNeed() const
+{
+    m_prefetchAsked = false;
     if (m_deviceScale <= 0 || !m_allBook)
         return;
-    QSizeF size = m_manifest.pageSize * m_deviceScale;
-    QList<int> pages;
+    const QSize page = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale);
+    const QSize cover = movie::ImageClip::pixelSize(m_manifest.coverSize * m_deviceScale);
+    const QSize stage = movie::ImageClip::pixelSize(m_player.stageSize() * m_deviceScale);
+    if (page.isEmpty() || cover.isEmpty() || stage.isEmpty())
+        return;
+    // Every picture that the next turn either way can draw, at the size it
+    // draws it, the most likely first: the open spread and the background,
+    // then what a turn forward reveals, then what a turn back reveals.
+    QList<std::pair<QString, QSize>> wanted {{m_manifest.background, stage}};
+    auto add = [&](const QString &asset, const QSize &size) {
+        if (!asset.isEmpty())
+            wanted.append({asset, size});
+    };
+    auto addPage = [&](int number, const QSize &size) {
+        if (number >= 0 && number < m_manifest.pages.size())
+            add(m_manifest.pages.at(number), size);
+    };
+    auto addSpread = [&](int frame) {
+        if (frame >= AllBook::firstSpread && frame <= AllBook::lastSpread) {
+            addPage(AllBook::rightPageOf(frame), page);
+            addPage(AllBook::leftPageOf(frame), page);
+        }
+    };
+    const int last = m_manifest.pageCount - 1;
     if (isSingleMode()) {
+        // One page at the zoomed size, the pages either side of it, and the
+        // spread it lies on for the way back to both pages.
+        QSize zoomed = page;
         if (const SingleView *view = single())
-            size *= view->xscale() / 100;
-        pages = {m_pageSelected + 1, m_pageSelected - 1};
+            zoomed = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale
+                                                 * (view->xscale() / 100));
+        if (zoomed.isEmpty())
+            return;
+        for (int p : {m_pageSelected, m_pageSelected + 1, m_pageSelected - 1})
+            addPage(p, zoomed);
+        addSpread(AllBook::frameOfPage(std::clamp(m_pageSelected, 0, std::max(last, 0))));
     } else {
         const int f = m_allBook->currentFrame();
-        for (int g : {f + 1, f - 1}) {
-            if (g >= AllBook::firstSpread && g <= AllBook::lastSpread)
-                pages << AllBook::leftPageOf(g) << AllBook::rightPageOf(g);
+        for (int g : {f, f + 1, f - 1})
+            addSpread(g);
+        // The covers turn hard, with the inside cover pages on their backs
+        // drawn at the covers' size.
+        if (f <= AllBook::firstSpread) {
+            add(m_manifest.frontCover, cover);
+            addPage(0, cover);
+        }
+        if (f >= AllBook::lastSpread) {
+            add(m_manifest.backCover, cover);
+            addPage(last, cover);
         }
     }
-    const QSize device = movie::ImageClip::pixelSize(size);
-    if (device.isEmpty())
-        return;
-    for (int page : pages) {
-        if (page < 0 || page >= m_manifest.pages.size())
-            continue;
-        m_player.whenIdle([file = m_file, asset = m_manifest.pages.at(page), device] {
-            file->prefetch(asset, device);
-        });
+    // Room besides for the two pages a jump across the book turns to, so
+    // that it does not decode them again at every frame.
+    const qint64 spare = 2 * movie::ImageCache::bytesFor(page);
+    // What no turn from here draws is let go before anything new is decoded.
+    m_file->keepOnly(wanted, spare);
+    m_preparedScale = m_deviceScale;
+    for (const auto &picture : std::as_const(wanted)) {
+        m_player.whenIdle(
+            [file = m_file, picture] { file->prefetch(picture.first, picture.second); });
     }
 }
 
 void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) const
 {
     // The first paint, and any change of window size, tells the size the
-    // pages are drawn at: the neighbours are made ready for it.
+    // pictures are drawn at: what the next turns need is made ready for it.
     const double scale = painter.deviceTransform().m11();
-    if (std::abs(scale - m_deviceScale) > 1e-3) {
-        m_deviceScale = scale;
-        // Room for the spread, the one it turns to, their neighbours, the
-        // covers and the background at this size.
-        const double page
-            = m_manifest.pageSize.width() * m_manifest.pageSize.height() * scale * scale * 4;
-        const double stage
-            = m_player.stageSize().width() * m_player.stageSize().height() * scale * scale * 4;
-        // Bounded before the conversion, so no size can overflow it.
-        const double wanted = 12 * page + stage;
-        constexpr qint64 most = 4ll << 30;
-        qint64 budget = 40ll << 20;
-        if (wanted > double(most))
-            budget = most;
-        else if (wanted > double(budget))
-            budget = qint64(wanted);
-        m_file->imageCache().setBudget(budget);
+    m_deviceScale = scale;
+    // Until what the next turns need has been made ready for this size (the
+    // first paints can come before the book is built), it is asked for again.
+    if (std::abs(scale - m_preparedScale) > 1e-9)
         prefetchNeighbours();
-    }
     const QRectF stage(QPointF(0, 0), m_player.stageSize());
     movie::ImageClip::drawImage(
         painter, stage,

@@ -166,6 +166,13 @@ private:
     bool m_wheelTurned = false;
     std::unique_ptr<BookPrinter> m_printing;
     mutable double m_deviceScale = 0; // device pixels per stage unit, as last painted
+    // What the next turns need is worked out between events, once the one
+    // that asked has moved the book to where it stays; one request at a time.
+    void keepWhatTheNextTurnsNeed() const;
+    mutable bool m_prefetchAsked = false;
+    mutable double m_preparedScale = 0; // the scale of the pictures last made ready
+    // Gone with the book, so that a request left waiting finds no book.
+    std::shared_ptr<const BookMovie *> m_self = std::make_shared<const BookMovie *>(this);
     std::unique_ptr<MarkerLines> m_markerLines;
 };
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace movie {
@@ -110,7 +112,36 @@ QImage ImageCache::image(const QString &path, const QSize &size)
         else
             ++other;
     }
+    ++m_decodedWhenAsked;
     return keep(key, decode(path, size));
+}
+
+void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare)
+{
+    m_wanted.clear();
+    qint64 bytes = std::max<qint64>(spare, 0);
+    for (const auto &[path, size] : pictures) {
+        const QString key = keyOf(path, size);
+        if (!m_wanted.contains(key)) {
+            m_wanted.insert(key);
+            bytes += bytesFor(size);
+        }
+    }
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        if (m_wanted.contains(entry->key)) {
+            ++entry;
+            continue;
+        }
+        m_used -= entry->image.sizeInBytes();
+        m_index.remove(entry->key);
+        entry = m_entries.erase(entry);
+    }
+    setBudget(bytes);
+}
+
+bool ImageCache::wants(const QString &path, const QSize &size) const
+{
+    return m_wanted.isEmpty() || m_wanted.contains(keyOf(path, size));
 }
 
 void ImageCache::decodeAhead(const QString &path, const QSize &size)
@@ -148,12 +179,17 @@ void ImageCache::setBudget(qint64 bytes)
 
 void ImageCache::trim()
 {
-    // The newest entry always stays, even when it alone exceeds the budget.
-    while (m_used > m_budget && m_entries.size() > 1) {
-        const Entry &last = m_entries.back();
-        m_used -= last.image.sizeInBytes();
-        m_index.remove(last.key);
-        m_entries.pop_back();
+    // The least recently used go first; the pictures keepOnly() named never
+    // do, and the newest entry always stays, even when it alone exceeds the
+    // budget.
+    auto entry = m_entries.end();
+    while (m_used > m_budget && m_entries.size() > 1 && entry != std::next(m_entries.begin())) {
+        --entry;
+        if (m_wanted.contains(entry->key))
+            continue;
+        m_used -= entry->image.sizeInBytes();
+        m_index.remove(entry->key);
+        entry = m_entries.erase(entry);
     }
 }
 
@@ -164,6 +200,7 @@ void ImageCache::clear()
     m_entries.clear();
     m_index.clear();
     m_unreadable.clear();
+    m_wanted.clear();
     m_used = 0;
 }
 

@@ -18,6 +18,9 @@ namespace movie {
 
 namespace {
 
+// Stores up to this size keep a copy of what the file holds.
+constexpr qsizetype keptCopyLimit = 64 * 1024;
+
 // A writer killed in the middle of a flush leaves its temporary file ("<file>.XXXXXX") behind.
 // One older than a minute belongs to no write still going on.
 void removeLeftovers(const QString &directory, const QString &fileName)
@@ -102,6 +105,7 @@ void LocalStore::load()
                 const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
                 if (doc.isObject()) {
                     m_data = doc.object();
+                    noteOnDisk(bytes);
                     return;
                 }
                 problem = error.errorString();
@@ -143,15 +147,42 @@ bool LocalStore::flush()
         return false;
     }
     writeIndentedJson(m_text, m_data, m_written);
+    // The file already holds these very bytes (an empty list stored again at
+    // each start): it is on disk as it would be after the write.
+    if (diskHolds(m_text))
+        return true;
     // Room kept for a store that has shrunk a long way goes back.
     if (m_text.capacity() > 4 * m_text.size() + 65536)
         m_text.squeeze();
     QString error;
     if (!saveFileAtomically(m_path, m_text, &error)) {
         qCWarning(lcMovie) << "cannot write local store" << m_path << ":" << error;
+        m_onDisk.clear();
         return false;
     }
+    noteOnDisk(m_text);
     return true;
+}
+
+void LocalStore::noteOnDisk(const QByteArray &bytes)
+{
+    const QFileInfo info(m_path);
+    if (bytes.size() > keptCopyLimit || !info.isFile() || info.size() != bytes.size()) {
+        m_onDisk.clear();
+        return;
+    }
+    m_onDisk = bytes;
+    m_onDiskTime = info.lastModified();
+}
+
+bool LocalStore::diskHolds(const QByteArray &bytes) const
+{
+    if (m_onDisk.isNull() || m_onDisk != bytes)
+        return false;
+    // Changed since by anyone else, it is written again.
+    const QFileInfo info(m_path);
+    return info.isFile() && !info.isSymLink() && info.size() == bytes.size()
+        && info.lastModified() == m_onDiskTime;
 }
 
 } // namespace movie

@@ -5,6 +5,7 @@
 #include "jsonwriter.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -44,6 +45,9 @@ public:
 
 private:
     void load();
+    // What the file holds now, when it is small enough to keep a copy of.
+    void noteOnDisk(const QByteArray &bytes);
+    bool diskHolds(const QByteArray &bytes) const;
 
     QString m_name;
     QString m_directory;
@@ -52,6 +56,10 @@ private:
     WrittenMembers m_written; // members of m_data whose text is known
     QByteArray m_text; // the last text written, its room kept for the next
     bool m_keptOff = false; // an unreadable file that could not be moved aside
+    // A small file's bytes as last read or written, with its size and time
+    // then: writing the same bytes again over an untouched file is skipped.
+    QByteArray m_onDisk;
+    QDateTime m_onDiskTime;
 };
 
 } // namespace movie

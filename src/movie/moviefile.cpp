@@ -501,10 +501,21 @@ void MovieFile::releaseReadPages() const
 void MovieFile::prefetch(const QString &name, const QSize &size) const
 {
     const QString path = picturePath(name, size);
-    if (!path.isEmpty() && !m_cache->contains(path, size)) {
+    if (!path.isEmpty() && !m_cache->contains(path, size) && m_cache->wants(path, size)) {
         m_cache->image(path, size);
         releaseReadPages();
     }
+}
+
+void MovieFile::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare) const
+{
+    QList<std::pair<QString, QSize>> paths;
+    paths.reserve(pictures.size());
+    for (const auto &[name, size] : pictures) {
+        if (const QString path = picturePath(name, size); !path.isEmpty())
+            paths.append({path, size});
+    }
+    m_cache->keepOnly(paths, spare);
 }
 
 void MovieFile::decodeAhead(const QString &name, const QSize &size) const

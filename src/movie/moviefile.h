@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <utility>
 
 namespace movie {
 
@@ -59,10 +60,14 @@ public:
     // movie also carries in smaller copies is read from the smallest copy at least that
     // size, and from the picture itself when no copy is large enough.
     QImage image(const QString &name, const QSize &size) const;
-    // Decodes an image at a size ahead of its use.
+    // Decodes an image at a size ahead of its use, unless the pictures last
+    // kept (keepOnly) leave it out: it was asked for before they changed.
     void prefetch(const QString &name, const QSize &size) const;
     // The same on a thread of its own, while the caller goes on.
     void decodeAhead(const QString &name, const QSize &size) const;
+    // Keeps these pictures (asset names and drawn sizes) decoded, and of the
+    // others no more than `spare` bytes; see ImageCache::keepOnly.
+    void keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare) const;
     ImageCache &imageCache() const { return *m_cache; }
     // Lets the system drop the file's pages from memory once what was read
     // from them is decoded; they come back from the page cache when needed.

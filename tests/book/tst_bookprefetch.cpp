@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The pages the reader is likely to see next are decoded after the first paint.
+#include "book/allbook.h"
+#include "book/singleview.h"
 #include "booktest.h"
 #include "movie/imagecache.h"
+#include "movie/keycodes.h"
 
 #include <QtTest>
 
@@ -29,6 +32,8 @@ private slots:
     void initTestCase();
     void theFirstPaintPrefetchesTheNeighbours_data();
     void theFirstPaintPrefetchesTheNeighbours();
+    void noTurnFromHereWaitsForADecode_data();
+    void noTurnFromHereWaitsForADecode();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -79,6 +84,110 @@ void TestBookPrefetch::theFirstPaintPrefetchesTheNeighbours()
     for (int i = 0; i < 1000 && !missing().isEmpty(); ++i)
         QCoreApplication::processEvents();
     QCOMPARE(missing(), QList<int>());
+}
+
+void TestBookPrefetch::noTurnFromHereWaitsForADecode_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("frame"); // 0: the single view, on page 20
+    QTest::addColumn<bool>("forward");
+    const int back = book::AllBook::frameCount;
+    const struct
+    {
+        const char *name;
+        int frame;
+        bool forward;
+    } turns[] = {
+        {"front cover, open", 1, true},
+        {"first spread, close", book::AllBook::firstSpread, false},
+        {"first spread, on", book::AllBook::firstSpread, true},
+        {"middle, on", 13, true},
+        {"middle, back", 13, false},
+        {"last spread, close", book::AllBook::lastSpread, true},
+        {"last spread, back", book::AllBook::lastSpread, false},
+        {"back cover, reopen", back, false},
+        {"single view, next", 0, true},
+        {"single view, previous", 0, false},
+    };
+    // Scales of 1, 1.28 and 1.8, where the stage is a whole number of pixels
+    // high and wide.
+    for (const QSize screen : {QSize(800, 600), QSize(1366, 768), QSize(1920, 1080)}) {
+        for (const auto &turn : turns) {
+            QTest::addRow("%dx%d %s", screen.width(), screen.height(), turn.name)
+                << screen << turn.frame << turn.forward;
+        }
+    }
+}
+
+// Once the book has been idle after a turn, every picture that the next turn
+// either way draws is decoded at the size it is drawn: no frame of that turn
+// decodes, the first one included. Nothing far from the place is kept.
+void TestBookPrefetch::noTurnFromHereWaitsForADecode()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, frame);
+    QFETCH(bool, forward);
+    BookHarness book(m_dir->path());
+    QVERIFY(book.loaded);
+    book.call(QStringLiteral("indexPage"));
+    QImage image(screen, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        book.player.paintInto(image, QSizeF(image.size()));
+    };
+    auto idle = [&] {
+        // Requests made while painting on a worker thread come as events.
+        QCoreApplication::processEvents();
+        book.player.runIdleJobs();
+    };
+    auto turn = [&](bool ahead, int frames) {
+        const int key = ahead ? movie::keycode::Right : movie::keycode::Left;
+        book.player.keyPress(key);
+        book.player.keyRelease(key);
+        for (int i = 0; i < frames; ++i) {
+            paint();
+            book.player.step(1);
+        }
+    };
+    // Brought to the place as a reader comes to it: by a turn from the
+    // place before (or after) it, painted and left idle there.
+    if (frame == 0) {
+        book.turnTo(10);
+        paint();
+        idle();
+        book.root()->enterSingleMode(20);
+        book.settle();
+    } else {
+        const bool from = frame == 1 || (frame != book::AllBook::frameCount && !forward);
+        book.turnTo(frame + (from ? 1 : -1));
+        paint();
+        idle();
+        turn(!from, 14);
+        QCOMPARE(book.root()->allBook()->currentFrame(), frame);
+    }
+    paint();
+    idle();
+
+    movie::ImageCache &cache = book.player.movieFile(0)->imageCache();
+    // At most three spreads, or two and a cover with its inside page, and
+    // the background: nothing further from here is kept.
+    QVERIFY2(cache.count() <= 7, qPrintable(QString::number(cache.count())));
+
+    const int before = cache.decodedWhenAsked();
+    const int at = book.root()->allBook()->currentFrame();
+    if (frame == 0) {
+        book::SingleView *view = book.root()->single();
+        QVERIFY(view);
+        if (forward)
+            view->next();
+        else
+            view->previous();
+        QCOMPARE(book.root()->pageSelected(), forward ? 21 : 19);
+        paint();
+    } else {
+        turn(forward, 14);
+        QCOMPARE(book.root()->allBook()->currentFrame(), at + (forward ? 1 : -1));
+    }
+    QCOMPARE(cache.decodedWhenAsked() - before, 0);
 }
 
 QTEST_MAIN(TestBookPrefetch)

@@ -23,6 +23,7 @@ private slots:
     void aPictureDecodedAheadIsTheOneDecodedWhenDrawn();
     void aPictureDecodedAheadAtAnotherSizeIsDropped();
     void anUnreadablePictureDecodedAheadGivesNone();
+    void theCacheKeepsWhatItIsToldToAndLittleElse();
     void theBookDecodesItsFirstPicturesAtTheSizeTheyAreDrawn();
     void aPngShrunkAsItIsReadLooksLikeOneShrunkWhole_data();
     void aPngShrunkAsItIsReadLooksLikeOneShrunkWhole();
@@ -120,6 +121,39 @@ void TestImageCache::anUnreadablePictureDecodedAheadGivesNone()
     cache.decodeAhead(path, QSize(10, 10));
     QVERIFY(cache.image(path, QSize(10, 10)).isNull());
     QCOMPARE(cache.decodedAhead(), 1);
+}
+
+void TestImageCache::theCacheKeepsWhatItIsToldToAndLittleElse()
+{
+    const QString a = writePicture(QStringLiteral("keep-a.png"), Qt::red);
+    const QString b = writePicture(QStringLiteral("keep-b.png"), Qt::green);
+    const QString c = writePicture(QStringLiteral("keep-c.png"), Qt::blue);
+    const QSize small(40, 30), large(80, 60);
+    ImageCache cache;
+    for (const QString &path : {a, b, c})
+        cache.image(path, small);
+    cache.image(a, large);
+    // Only what is named, at the size named, stays: b at the small size and
+    // a at the large one; a at the small size and c go at once.
+    cache.keepOnly({{b, small}, {a, large}}, ImageCache::bytesFor(small));
+    QCOMPARE(cache.count(), 2);
+    QVERIFY(cache.contains(b, small) && cache.contains(a, large));
+    QCOMPARE(cache.budget(), 2 * ImageCache::bytesFor(small) + ImageCache::bytesFor(large));
+    QVERIFY(cache.wants(b, small) && !cache.wants(a, small));
+    // Room for one picture besides: a second one drawn pushes out the first,
+    // never the wanted ones, however long ago they were used.
+    cache.image(c, small);
+    cache.image(a, small);
+    QCOMPARE(cache.count(), 3);
+    QVERIFY(!cache.contains(c, small));
+    QVERIFY(cache.contains(b, small) && cache.contains(a, large) && cache.contains(a, small));
+    // With no spare room the newest picture still stays, and the wanted ones.
+    cache.keepOnly({{b, small}, {a, large}}, 0);
+    cache.image(c, small);
+    QCOMPARE(cache.count(), 3);
+    QVERIFY(cache.contains(c, small) && cache.contains(b, small) && cache.contains(a, large));
+    cache.image(a, small);
+    QVERIFY(!cache.contains(c, small) && cache.contains(a, small));
 }
 
 void TestImageCache::theBookDecodesItsFirstPicturesAtTheSizeTheyAreDrawn()

@@ -137,6 +137,63 @@ private slots:
         QCOMPARE(onDisk(), qtText({{u"note"_s, list}}));
     }
 
+    // The same bytes over an untouched file are not written again (a new
+    // reader's empty lists are stored at every start); anything else is.
+    void sameBytesOverAnUntouchedFileAreNotWrittenAgain()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(fileName);
+        const auto inode = [&] {
+            struct stat st
+            {
+            };
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const auto read = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QJsonObject empty {{u"counter"_s, 0}, {u"notes"_s, QJsonArray {}}};
+        {
+            LocalStore store(dir.path(), storeName);
+            store.setValue(u"note"_s, empty);
+            QVERIFY(store.flush());
+        }
+        const ino_t first = inode();
+        QVERIFY(first != 0);
+        {
+            // A new run stores the same empty list: the file stays as it is.
+            LocalStore store(dir.path(), storeName);
+            store.setValue(u"note"_s, empty);
+            QVERIFY(store.flush());
+            QCOMPARE(inode(), first);
+            QVERIFY(store.flush());
+            QCOMPARE(inode(), first);
+            // A changed value is written.
+            store.setValue(u"note"_s, QJsonObject {{u"counter"_s, 1}});
+            QVERIFY(store.flush());
+            QVERIFY(inode() != first);
+            QVERIFY(read().contains("\"counter\": 1"));
+            // Someone else changes the file: the store's own bytes go back.
+            const QByteArray own = read();
+            QByteArray other = own;
+            other.replace("1", "7");
+            writeFile(path, other);
+            QFile changed(path);
+            QVERIFY(changed.open(QIODevice::ReadWrite));
+            QVERIFY(changed.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                        QFileDevice::FileModificationTime));
+            changed.close();
+            QVERIFY(store.flush());
+            QCOMPARE(read(), own);
+            // So does a file removed behind the store's back.
+            QVERIFY(QFile::remove(path));
+            QVERIFY(store.flush());
+            QCOMPARE(read(), own);
+        }
+    }
+
     void unreadableFileKeptAside_data()
     {
         QTest::addColumn<QString>("kind");

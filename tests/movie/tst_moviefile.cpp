@@ -512,6 +512,9 @@ void TestMovieFile::smallerCopiesStandInForThePicture()
         file->decodeAhead(QStringLiteral("picture.png"), drawn);
         QCOMPARE(file->image(QStringLiteral("picture.png"), drawn).pixelColor(0, 0), from);
         QCOMPARE(file->imageCache().decodedAhead(), 1);
+        // Kept by its name, whichever copy it was read from.
+        file->keepOnly({{QStringLiteral("picture.png"), drawn}}, 0);
+        QCOMPARE(file->imageCache().count(), 1);
     }
 }
 
