@@ -454,17 +454,32 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
         firstChange.push_back(chg);
         int frames = 0;
         double longest = 0;
+        std::vector<std::string> hitches;
         for (auto it = first; it != last; ++it) {
             gaps.push_back(msBetween(it->at, (it + 1)->at));
             longest = std::max(longest, gaps.back());
-            if (it + 1 != last)
+            if (it + 1 != last) {
                 moving.push_back(gaps.back());
+                if (gaps.back() > 33.0) {
+                    char line[160];
+                    std::snprintf(
+                        line, sizeof line,
+                        "  long gap %5.1f ms after repaint %td, %6.1f ms after the key "
+                        "(monotonic clock %.1f ms)\n",
+                        gaps.back(), it - first + 1, msBetween(keys[t], it->at),
+                        std::chrono::duration<double, std::milli>(it->at.time_since_epoch())
+                            .count());
+                    hitches.emplace_back(line);
+                }
+            }
             ++frames;
         }
         std::printf("turn %2zu %-5s first damage %6.1f ms, first change %6.1f ms, %3d repaints "
                     "over %6.1f ms, longest gap %5.1f ms\n",
                     t + 1, names[t].c_str(), dmg, chg, frames + 1, msBetween(first->at, last->at),
                     longest);
+        for (const std::string &line : hitches)
+            std::fputs(line.c_str(), stdout);
     }
     const auto over = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 33.0; });
     std::printf("turns: %zu (%d without a change on screen)\n", all.size(), unchangedTurns);

@@ -141,7 +141,8 @@ double TurnAnimation::progress(double phase) const
 
 bool TurnAnimation::paintsBetweenFrames() const
 {
-    return (isPlaying() && currentFrame() >= 2) || isFallingBack();
+    // On the last frame the leaf has landed and lies still.
+    return (isPlaying() && currentFrame() >= 2 && currentFrame() < lastFrame()) || isFallingBack();
 }
 
 void TurnAnimation::pull(const QPointF &corner)

@@ -47,6 +47,8 @@ public:
     // How far the turn has come, 0 to 1, between frames included.
     double progress(double phase) const;
     bool paintsBetweenFrames() const override;
+    // A moving or held leaf: the spread under it stays as it is.
+    bool movesOverStill() const override { return paintsBetweenFrames() || m_pulled.has_value(); }
 
     // A leaf pulled by hand, before any turn plays: its outer bottom corner
     // is held at `corner` (the book's coordinates).

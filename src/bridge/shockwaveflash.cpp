@@ -183,8 +183,10 @@ void ShockwaveFlash::refresh()
     // A frame made anew is painted whole.
     fitFrame();
     const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
+    // Now, not at the window system's next update: the frame is ready, and
+    // whatever runs next (an idle job) must not hold it back.
     if (!changed.isEmpty())
-        update(changed);
+        repaint(changed);
 }
 
 QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const

@@ -447,11 +447,18 @@ void Clip::paint(QPainter &painter, const PaintContext &context) const
 {
     if (!m_visible || m_alpha <= 0)
         return;
+    if (this == context.until)
+        context.reached = true;
+    if (context.until && context.reached)
+        return;
+    if (this == context.from)
+        context.reached = true;
     painter.save();
     painter.setTransform(localTransform(), true);
     if (m_alpha < 100)
         painter.setOpacity(painter.opacity() * m_alpha / 100.0);
-    paintContent(painter, context);
+    if (!context.from || context.reached)
+        paintContent(painter, context);
     for (const auto &[depth, c] : m_children)
         c->paint(painter, context);
     painter.restore();

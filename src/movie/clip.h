@@ -18,12 +18,18 @@ class QPainter;
 namespace movie {
 
 class Player;
+class Clip;
 
 struct PaintContext
 {
     // Progress from the current logical frame toward the next, 0 to 1: lets
     // animations paint smoothly between the movie's ticks.
     double phase = 0;
+    // A part of the stage's painting only: with `from`, what is painted from
+    // that clip on; with `until`, what is painted before it.
+    const Clip *from = nullptr;
+    const Clip *until = nullptr;
+    mutable bool reached = false; // `from` or `until` has come
 };
 
 // A movie clip: an instance on the display list with its own timeline, its
@@ -126,6 +132,10 @@ public:
     // True while the clip draws something new between the movie's frames
     // (a page turn does; a frame-by-frame animation does not).
     virtual bool paintsBetweenFrames() const { return false; }
+    // True while the clip moves over art that stays still below it (a leaf
+    // turning over a spread): the player then keeps what lies below in one
+    // picture and paints only this clip and what lies above over it.
+    virtual bool movesOverStill() const { return false; }
     // Own bounds in local coordinates, for _width/_height and hit tests.
     virtual QRectF bounds() const { return m_hitArea; }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The paint cache: redraws its art only when the device scale changes.
+// The paint cache, redrawn only when the device scale changes, and the stage kept below a moving
+// clip.
 #include "paintcache.h"
 
+#include "damage.h"
 #include "imageclip.h"
 
 #include <QPainter>
@@ -39,6 +41,67 @@ void PaintCache::draw(QPainter &painter, const QRectF &rect,
         m_scaleY = device.m22();
     }
     ImageClip::drawImage(painter, rect, m_image);
+}
+
+bool StillBelow::fit(const QImage &frame, const QSizeF &viewport, std::vector<DrawCall> calls)
+{
+    const qreal ratio = frame.devicePixelRatio();
+    if (m_image.size() != frame.size() || m_image.format() != frame.format()
+        || m_image.devicePixelRatio() != ratio || m_viewport != viewport) {
+        // Left unfilled: pages never painted are never touched either.
+        m_image = QImage(frame.size(), frame.format());
+        m_image.setDevicePixelRatio(ratio);
+        m_viewport = viewport;
+        m_kept = {};
+    } else if (!m_kept.isEmpty()) {
+        const QRegion changed = damageBetween(m_calls, calls);
+        if (!changed.isEmpty())
+            m_kept -= logicalOf(changed, ratio);
+    }
+    // At the first frame nothing is kept; from the next on, whatever is
+    // missing is painted here.
+    const bool first = m_calls.empty();
+    m_calls = std::move(calls);
+    return !first;
+}
+
+QRegion StillBelow::logicalOf(const QRegion &device, qreal ratio)
+{
+    QRegion logical;
+    for (const QRect &r : device)
+        logical += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
+    return logical;
+}
+
+QRegion StillBelow::bandsOf(const QRegion &region)
+{
+    if (region.rectCount() <= 1)
+        return region;
+    const QRect across = region.boundingRect();
+    QRegion bands;
+    for (const QRect &r : region)
+        bands += QRect(across.left(), r.top(), across.width(), r.height());
+    return bands;
+}
+
+void StillBelow::drawUnder(QPainter &painter) const
+{
+    if (m_image.isNull())
+        return;
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setOpacity(1);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_image.size()) / m_image.devicePixelRatio()),
+                      m_image);
+    painter.restore();
+}
+
+void StillBelow::clear()
+{
+    m_image = QImage();
+    m_kept = {};
+    m_calls.clear();
 }
 
 } // namespace movie

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Art that does not change between frames, drawn once at its device size.
+// Art that does not change between frames, drawn once at its device size; the stage kept below a
+// moving clip.
 #pragma once
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QTransform>
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
 namespace movie {
+
+struct DrawCall;
 
 // Art that does not change between frames, drawn once at the size it takes
 // on the device and then put on the screen pixel for pixel.
@@ -27,6 +33,44 @@ public:
 private:
     mutable QImage m_image;
     mutable qreal m_scaleX = 0, m_scaleY = 0;
+};
+
+// What the stage paints below a clip that moves over it (a leaf over the
+// spread it turns to), kept while the clip moves so that each new picture
+// of the clip is painted over one copy of it instead of everything below
+// painted again. It is a picture of the frame's size, so its pixels are
+// those the frame would get, and it is painted only where a frame needs
+// it: its memory is at most one frame's (8 MB at 1920 x 1080), and only
+// the pages the moving clip reaches are ever touched.
+class StillBelow
+{
+public:
+    // Ready for a frame like `frame` painted at `viewport`, whose painting
+    // below the clip recorded as `calls`: what was kept for another size
+    // goes, and what was kept where the art below changed. False when
+    // nothing is kept, as before the clip's first picture.
+    bool fit(const QImage &frame, const QSizeF &viewport, std::vector<DrawCall> calls);
+    // The part of `logical` (the frame's logical units) not kept yet.
+    QRegion missing(const QRegion &logical) const { return logical - m_kept; }
+    // Where to paint what is missing; `logical` is kept from then on.
+    QImage &image() { return m_image; }
+    void keep(const QRegion &logical) { m_kept += logical; }
+    // Puts the kept picture down under the painter's clip, which lies within
+    // what is kept.
+    void drawUnder(QPainter &painter) const;
+    void clear();
+
+    // Device pixels in a frame's logical units, rounded outward.
+    static QRegion logicalOf(const QRegion &device, qreal ratio);
+    // The rows of a region, each as wide as the whole region: few
+    // rectangles, holding the region.
+    static QRegion bandsOf(const QRegion &region);
+
+private:
+    QImage m_image;
+    QSizeF m_viewport;
+    QRegion m_kept;
+    std::vector<DrawCall> m_calls;
 };
 
 } // namespace movie

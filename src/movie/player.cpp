@@ -67,12 +67,18 @@ Player::Player(QObject *parent)
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         if (m_idle.empty())
             return;
+        // A job may take a good part of a frame: none runs while something
+        // moves between the movie's frames, so no repaint of it waits.
+        if (paintsBetweenFrames()) {
+            m_idleTimer.start(idleRetry);
+            return;
+        }
         auto job = std::move(m_idle.front());
         m_idle.pop_front();
         job();
         lookChanged();
         if (!m_idle.empty())
-            m_idleTimer.start();
+            m_idleTimer.start(0);
     });
 }
 
@@ -363,7 +369,7 @@ void Player::whenIdle(Clip::Action job)
     }
     m_idle.push_back(std::move(job));
     if (!m_idleTimer.isActive())
-        m_idleTimer.start();
+        m_idleTimer.start(0);
 }
 
 void Player::runIdleJobs()
@@ -720,7 +726,8 @@ void Player::paint(QPainter &painter, const QSizeF &viewport)
 
 void Player::paintStage(QPainter &painter, const QSizeF &viewport, const PaintContext &context)
 {
-    painter.fillRect(QRectF(QPointF(0, 0), viewport), m_background);
+    if (!context.from)
+        painter.fillRect(QRectF(QPointF(0, 0), viewport), m_background);
     if (m_levels.empty())
         return;
     painter.save();
@@ -770,6 +777,21 @@ void Player::paintInto(QImage &frame, const QSizeF &viewport)
     });
 }
 
+const Clip *Player::movingClip() const
+{
+    const Clip *found = nullptr;
+    for (const auto &[number, lvl] : m_levels) {
+        anyInTree(lvl.root.get(), [&found](const Clip *c) {
+            if (c->movesOverStill() && c->isShownOnStage())
+                found = c;
+            return found != nullptr;
+        });
+        if (found)
+            break;
+    }
+    return found;
+}
+
 QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
 {
     const qreal ratio = frame.devicePixelRatio();
@@ -785,12 +807,32 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
     ++m_recordings;
     // One phase for the look and for the painting, so both see one moment.
     const PaintContext context {framePhase()};
+    // While a clip moves over still art, what lies below it and what it and
+    // the rest paint are told apart: the first is kept in one picture.
+    const Clip *mover = movingClip();
+    PaintContext below = context, above = context;
+    below.until = mover;
+    above.from = mover;
     DrawingRecorder recorder(frame);
-    {
+    auto record = [&](const PaintContext &part) {
+        part.reached = false;
         QPainter painter(&recorder);
-        paintStage(painter, viewport, context);
+        paintStage(painter, viewport, part);
+    };
+    std::vector<DrawCall> calls;
+    std::vector<DrawCall> belowCalls;
+    if (mover) {
+        record(below);
+        belowCalls = recorder.takeCalls();
+        record(above);
+        calls = belowCalls;
+        std::vector<DrawCall> rest = recorder.takeCalls();
+        calls.insert(calls.end(), rest.begin(), rest.end());
+    } else {
+        record(context);
+        calls = recorder.takeCalls();
+        m_below.clear();
     }
-    std::vector<DrawCall> calls = recorder.takeCalls();
     const QRect whole(QPoint(0, 0), frame.size());
     QRegion device;
     if (!sameFrame)
@@ -798,6 +840,8 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
     else
         device = damageBetween(m_painted->calls, calls) & whole;
     m_painted = Painted {frame.size(), ratio, viewport, std::move(calls), looks, betweenFrames};
+    // What is kept below the moving clip goes where the art below changed.
+    const bool kept = mover && m_below.fit(frame, viewport, std::move(belowCalls));
     if (device.isEmpty())
         return {};
     // A ragged region costs the raster engine more per pixel than its few
@@ -812,16 +856,67 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
             device = bounds;
     }
     // In the painter's units; a fractional ratio rounds outward, which only
-    // repaints a few unchanged pixels the same again.
-    QRegion logical;
-    for (const QRect &r : device) {
-        logical += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
+    // repaints a few unchanged pixels the same again. Painted in bands under
+    // a clip of one rectangle each: the raster engine blends under a ragged
+    // clip by other means than under a rectangle, and only so does what is
+    // painted come out as a whole repaint would.
+    QRegion logical = StillBelow::logicalOf(device, ratio);
+    if (mover && !kept) {
+        // A moving clip's first frame, which mostly changes much more than
+        // the clip, and which has to be on screen soon after the key: the
+        // region is painted as it is, in one go. What lies below the clip is
+        // kept from its next frame on.
+        paintOnWorker([&] {
+            QPainter painter(&frame);
+            painter.setClipRegion(logical);
+            paintStage(painter, viewport, context);
+        });
+        return logical;
+    }
+    logical = StillBelow::bandsOf(logical);
+    if (!kept) {
+        paintOnWorker([&] {
+            QPainter painter(&frame);
+            for (const QRect &band : logical) {
+                painter.setClipRect(band);
+                paintStage(painter, viewport, context);
+            }
+        });
+        return logical;
+    }
+    QRegion missing = StillBelow::bandsOf(m_below.missing(logical));
+    // Ahead of the clip, a few more rows of the stage each frame, so that
+    // no one frame of it has to paint much below it at once.
+    qint64 budget = fillAheadPixels;
+    for (const QRect &r : missing)
+        budget -= qint64(r.width() * ratio) * qint64(r.height() * ratio);
+    const QRect stage = showAllTransform(viewport)
+                            .mapRect(QRectF(QPointF(0, 0), m_stageSize))
+                            .toAlignedRect()
+                            .intersected(QRectF(QPointF(0, 0), viewport).toAlignedRect());
+    if (const QRegion ahead = m_below.missing(QRegion(stage) - missing);
+        budget > 0 && !ahead.isEmpty() && stage.width() > 0) {
+        const int rows = std::max(1, int(budget / (stage.width() * ratio * ratio)));
+        missing += QRect(stage.left(), ahead.boundingRect().top(), stage.width(), rows) & stage;
     }
     paintOnWorker([&] {
+        {
+            QPainter painter(&m_below.image());
+            for (const QRect &band : missing) {
+                painter.setClipRect(band);
+                below.reached = false;
+                paintStage(painter, viewport, below);
+            }
+        }
         QPainter painter(&frame);
-        painter.setClipRegion(logical);
-        paintStage(painter, viewport, context);
+        for (const QRect &band : logical) {
+            painter.setClipRect(band);
+            m_below.drawUnder(painter);
+            above.reached = false;
+            paintStage(painter, viewport, above);
+        }
     });
+    m_below.keep(missing);
     return logical;
 }
 

@@ -8,6 +8,7 @@
 #include "localstore.h"
 #include "moviefile.h"
 #include "object.h"
+#include "paintcache.h"
 #include "printjob.h"
 #include "sound.h"
 
@@ -179,7 +180,11 @@ public:
     // the viewport's coordinates; empty when nothing changed.
     QRegion paintChanges(QImage &frame, const QSizeF &viewport);
     // The next paintChanges paints the whole frame.
-    void forgetPainting() { m_painted.reset(); }
+    void forgetPainting()
+    {
+        m_painted.reset();
+        m_below.clear();
+    }
     // Something that may change the picture happened: a clip moved, showed,
     // hid, changed its frame, picture, text or any state it paints from, or
     // an input, a call from the shell or an idle job ran. Until the next
@@ -310,6 +315,7 @@ private:
     double m_lastFrameAt = 0;
     const Clip *m_focus = nullptr;
     std::deque<Clip::Action> m_idle;
+    static constexpr int idleRetry = 20; // ms between looks while something moves
     QTimer m_idleTimer;
     QPointF m_pointer {-1, -1};
     // What the last paintChanges drew, to tell the next one what changed.
@@ -323,6 +329,11 @@ private:
         bool betweenFrames;
     };
     std::optional<Painted> m_painted;
+    StillBelow m_below;
+    // Device pixels of the stage kept below a moving clip ahead of it, at most, each frame.
+    static constexpr qint64 fillAheadPixels = 250'000;
+    // The clip shown on stage that moves over still art, if any.
+    const Clip *movingClip() const;
     quint64 m_looks = 0;
     int m_recordings = 0;
     // The value of m_looks at which nothing painted between frames.

@@ -75,6 +75,10 @@ private slots:
     void aTurnsFirstFrameDiffersFromTheStillSpread();
     void coveredAndRepeatedPicturesAreNoDamage_data();
     void coveredAndRepeatedPicturesAreNoDamage();
+    void idleWorkWaitsWhileALeafMoves();
+
+public:
+    static constexpr double fallBackStep = 60;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -134,7 +138,45 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
         b.player.pointerMove(corner);
     };
 
-    for (qreal ratio : {1.0, 2.0, 1.5}) {
+    // Mid-turn, art below the leaf changes: what is kept of it must go.
+    const Action turnAndRenumber = [](testing::BookHarness &b) {
+        static int step = 0;
+        b.player.advanceTime(b.player.clock().frameInterval() / 4);
+        if (++step % 5 == 0)
+            b.set(QStringLiteral("/utility/jump_number.display"), QString::number(step));
+    };
+    const Action turnAndMark = [](testing::BookHarness &b) {
+        static int step = 0;
+        b.player.advanceTime(b.player.clock().frameInterval() / 4);
+        if (++step % 7 == 0)
+            b.addBookmark(QStringLiteral("9"), QStringLiteral("mark"));
+    };
+    // One turn lands and the next starts at once, the other way.
+    const Action thereAndBack = [](testing::BookHarness &b) {
+        b.player.advanceTime(b.player.clock().frameInterval() / 3);
+        if (b.root()->allBook()->currentFrame() == 6 && !b.player.paintsBetweenFrames()) {
+            b.player.keyPress(movie::keycode::Left);
+            b.player.keyRelease(movie::keycode::Left);
+        }
+    };
+    // A leaf pulled toward the spine, let go short of the middle, then
+    // pulled again.
+    const Action pullAndDrop = [](testing::BookHarness &b) {
+        static int step = 0;
+        const int at = step++ % 10;
+        if (at < 5) {
+            const QPointF corner(770 - 50 * at, 570 - 10 * at);
+            if (at == 0)
+                b.player.pointerPress(corner);
+            b.player.pointerMove(corner);
+        } else if (at == 5) {
+            b.player.pointerRelease(QPointF(570, 520));
+        } else {
+            b.player.advanceTime(TestStageDamage::fallBackStep);
+        }
+    };
+
+    for (qreal ratio : {1.0, 2.0, 1.5, 1.25}) {
         const QByteArray at = QByteArray::number(ratio);
         QTest::newRow("a turn at a quarter frame at a time, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
@@ -164,6 +206,30 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
                    b.player.pointerPress(QPointF(770, 570));
                })
             << pull << 8;
+        QTest::newRow("a turn while the page box changes, x" + at)
+            << ratio << Action([=](testing::BookHarness &b) {
+                   spread5(b);
+                   next(b);
+               })
+            << turnAndRenumber << 30;
+        QTest::newRow("a turn while a bookmark is added, x" + at)
+            << ratio << Action([=](testing::BookHarness &b) {
+                   spread5(b);
+                   next(b);
+               })
+            << turnAndMark << 30;
+        QTest::newRow("a turn and straight back, x" + at)
+            << ratio << Action([=](testing::BookHarness &b) {
+                   spread5(b);
+                   next(b);
+               })
+            << thereAndBack << 40;
+        QTest::newRow("a leaf let go short and pulled again, x" + at)
+            << ratio << Action([](testing::BookHarness &b) {
+                   b.turnTo(5);
+                   b.player.pointerMove(QPointF(770, 570));
+               })
+            << pullAndDrop << 20;
     }
 }
 
@@ -530,6 +596,25 @@ void TestStageDamage::coveredAndRepeatedPicturesAreNoDamage()
         }
     }
     QCOMPARE(damage.isEmpty(), nothing);
+}
+
+void TestStageDamage::idleWorkWaitsWhileALeafMoves()
+{
+    m_book->turnTo(5);
+    m_book->player.runIdleJobs();
+    m_book->player.keyPress(movie::keycode::Right);
+    m_book->player.keyRelease(movie::keycode::Right);
+    m_book->player.step(2);
+    bool ran = false;
+    m_book->player.whenIdle([&ran] { ran = true; });
+    // Events go on while the leaf is on its way; the work does not.
+    QTest::qWait(100);
+    QVERIFY(!ran);
+    // Landed, the leaf lies still: the work gets its turn.
+    while (m_book->player.paintsBetweenFrames())
+        m_book->player.step();
+    QVERIFY(m_book->root()->allBook()->child(QStringLiteral("turn_page_left"))->isPlaying());
+    QTRY_VERIFY(ran);
 }
 
 QTEST_MAIN(TestStageDamage)
