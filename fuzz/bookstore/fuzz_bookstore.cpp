@@ -86,7 +86,7 @@ void apply(const QString &line, book::BookMark &bookmarks, book::NoteList &notes
             notes.sorting();
             fuzzing::require(notes.removeAt(position), "a note in the list cannot go");
         } else if (position >= 0) {
-            fuzzing::require(notes.edit(position, text) && notes.at(position).content == text,
+            fuzzing::require(notes.edit(position, text) && notes.at(position).content() == text,
                              "an edit did not take");
         }
     } else if (op == u'B') {
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                      "notes do not read back as written");
     for (int i = 0; i < notes.counter(); ++i)
         fuzzing::require(notesRead.at(i).page == notes.at(i).page
-                             && notesRead.at(i).content == notes.at(i).content,
+                             && notesRead.at(i).content() == notes.at(i).content(),
                          "a note does not read back as written");
     return 0;
 }
