@@ -18,6 +18,16 @@ bool sameValue(const Value &a, const Value &b)
     return a == b && (!a.isNumber() || std::signbit(a.toNumber()) == std::signbit(b.toNumber()));
 }
 
+// Sets a property that the picture shows; true when its value changed.
+template<class T>
+bool assignLook(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 } // namespace
 
 Clip::Clip(const QString &name, int totalFrames)
@@ -198,61 +208,47 @@ void Clip::lookChanged() const
 
 void Clip::setPos(qreal x, qreal y)
 {
-    if (x == m_x && y == m_y)
-        return;
-    m_x = x;
-    m_y = y;
-    lookChanged();
+    const bool moved = assignLook(m_x, x);
+    if (assignLook(m_y, y) || moved)
+        lookChanged();
 }
 
 void Clip::setScale(qreal xscale, qreal yscale)
 {
-    if (xscale == m_xscale && yscale == m_yscale)
-        return;
-    m_xscale = xscale;
-    m_yscale = yscale;
-    lookChanged();
+    const bool scaled = assignLook(m_xscale, xscale);
+    if (assignLook(m_yscale, yscale) || scaled)
+        lookChanged();
 }
 
 void Clip::setAlpha(qreal alpha)
 {
-    if (alpha == m_alpha)
-        return;
-    m_alpha = alpha;
-    lookChanged();
+    if (assignLook(m_alpha, alpha))
+        lookChanged();
 }
 
 void Clip::setVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
-    m_visible = visible;
-    lookChanged();
+    if (assignLook(m_visible, visible))
+        lookChanged();
 }
 
 void Clip::setHitArea(const QRectF &area)
 {
-    if (area == m_hitArea)
-        return;
-    m_hitArea = area;
-    lookChanged();
+    if (assignLook(m_hitArea, area))
+        lookChanged();
 }
 
 void Clip::setEnabled(bool enabled)
 {
-    if (enabled == m_enabled)
-        return;
-    m_enabled = enabled;
-    lookChanged();
+    if (assignLook(m_enabled, enabled))
+        lookChanged();
 }
 
 void Clip::setPlaying(bool playing)
 {
     // Whether a clip plays decides whether it paints between frames.
-    if (playing == m_playing)
-        return;
-    m_playing = playing;
-    lookChanged();
+    if (assignLook(m_playing, playing))
+        lookChanged();
 }
 
 bool Clip::isShownOnStage() const
