@@ -880,10 +880,10 @@ void BookMovie::keepWhatTheNextTurnsNeed() const
     // What no turn from here draws is let go before anything new is decoded.
     m_file->keepOnly(wanted, spare);
     m_preparedScale = m_deviceScale;
-    for (const auto &picture : std::as_const(wanted)) {
-        m_player.whenIdle(
-            [file = m_file, picture] { file->prefetch(picture.first, picture.second); });
-    }
+    // Decoded on the cache's threads, the most likely first, while the
+    // reader's next key is painted at once.
+    for (const auto &[asset, size] : std::as_const(wanted))
+        m_file->prefetch(asset, size);
 }
 
 void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) const
@@ -891,7 +891,11 @@ void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) con
     // The first paint, and any change of window size, tells the size the
     // pictures are drawn at: what the next turns need is made ready for it.
     const double scale = painter.deviceTransform().m11();
-    m_deviceScale = scale;
+    // Written only when it changes: the slices of one painting, on several
+    // threads, all find the same scale (and the look before them asked for
+    // what it needs).
+    if (m_deviceScale != scale)
+        m_deviceScale = scale;
     // Until what the next turns need has been made ready for this size (the
     // first paints can come before the book is built), it is asked for again.
     if (std::abs(scale - m_preparedScale) > 1e-9)

@@ -290,10 +290,11 @@ void TurnAnimation::paintContent(QPainter &painter, const movie::PaintContext &c
         // At rest: a leaf in the reader's hand, or falling back from it.
         const int from = m_book.currentFrame();
         const int to = from + (isForward() ? 1 : -1);
+        const double now = context.now.value_or(m_root.player().clock().preciseNow());
         if (m_pulled) {
             paintHeld(painter, *m_pulled, from, to);
-        } else if (isFallingBack()) {
-            const double t = (m_root.player().clock().preciseNow() - m_fallSince) / fallBackTime;
+        } else if (m_falling && now < m_fallSince + fallBackTime) {
+            const double t = (now - m_fallSince) / fallBackTime;
             const double e = turnEasing(t);
             paintHeld(painter, *m_falling + (restingCorner() - *m_falling) * e, from, to);
         }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -30,6 +31,10 @@ struct PaintContext
     const Clip *from = nullptr;
     const Clip *until = nullptr;
     mutable bool reached = false; // `from` or `until` has come
+    // The player's clock, in ms, at the moment painted, for what moves by
+    // the clock rather than by frames: every slice of a painting, and the
+    // look taken before it, show one moment. Read from the clock when not told.
+    std::optional<double> now;
 };
 
 // A movie clip: an instance on the display list with its own timeline, its

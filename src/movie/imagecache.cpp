@@ -8,13 +8,22 @@
 #include <QtEndian>
 #include <algorithm>
 #include <iterator>
-#include <system_error>
+#include <memory>
 
 namespace movie {
 
 ImageCache::ImageCache(qint64 budgetBytes)
     : m_budget(budgetBytes)
-{ }
+{
+    // A few at a time: enough for the pictures of a turn either way, while
+    // the painting threads keep the rest of the machine.
+    m_decoders.setMaxThreadCount(3);
+}
+
+ImageCache::~ImageCache()
+{
+    m_decoders.waitForDone();
+}
 
 QString ImageCache::keyOf(const QString &path, const QSize &size)
 {
@@ -85,39 +94,59 @@ QImage ImageCache::decode(const QString &path, const QSize &size)
 
 bool ImageCache::contains(const QString &path, const QSize &size) const
 {
+    const std::lock_guard lock(m_lock);
     return m_index.contains(keyOf(path, size));
 }
 
 QImage ImageCache::image(const QString &path, const QSize &size)
 {
     const QString key = keyOf(path, size);
-    auto found = m_index.find(key);
-    if (found != m_index.end()) {
+    std::shared_future<QImage> ahead;
+    {
+        const std::lock_guard lock(m_lock);
+        auto found = m_index.find(key);
+        if (found != m_index.end()) {
+            Entry &entry = *found.value();
+            if (entry.ahead) {
+                entry.ahead = false;
+                ++m_decodedAhead;
+            }
+            m_entries.splice(m_entries.begin(), m_entries, found.value());
+            return entry.image;
+        }
+        if (m_unreadable.contains(key))
+            return {};
+        if (auto pending = m_pending.find(key); pending != m_pending.end()) {
+            ahead = pending->result;
+            m_pending.erase(pending);
+            ++m_decodedAhead;
+        } else {
+            // Decoded ahead at another size than the one drawn: not wanted
+            // after all (a decode still running finishes on its own).
+            const QString prefix = path + QLatin1Char('@');
+            for (auto other = m_pending.begin(); other != m_pending.end();) {
+                if (other.key().startsWith(prefix))
+                    other = m_pending.erase(other);
+                else
+                    ++other;
+            }
+            ++m_decodedWhenAsked;
+        }
+    }
+    // Decoded without the lock: other threads paint from the cache meanwhile.
+    const QImage image = ahead.valid() ? ahead.get() : decode(path, size);
+    const std::lock_guard lock(m_lock);
+    // Another thread may have asked for the same picture meanwhile.
+    if (auto found = m_index.find(key); found != m_index.end()) {
         m_entries.splice(m_entries.begin(), m_entries, found.value());
         return m_entries.front().image;
     }
-    if (m_unreadable.contains(key))
-        return {};
-    if (auto pending = m_pending.find(key); pending != m_pending.end()) {
-        const QImage image = pending->get();
-        m_pending.erase(pending);
-        ++m_decodedAhead;
-        return keep(key, image);
-    }
-    // Decoded ahead at another size than the one drawn: not wanted after all.
-    const QString prefix = path + QLatin1Char('@');
-    for (auto other = m_pending.begin(); other != m_pending.end();) {
-        if (other.key().startsWith(prefix))
-            other = m_pending.erase(other);
-        else
-            ++other;
-    }
-    ++m_decodedWhenAsked;
-    return keep(key, decode(path, size));
+    return keep(key, image);
 }
 
 void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare)
 {
+    const std::lock_guard lock(m_lock);
     m_wanted.clear();
     qint64 bytes = std::max<qint64>(spare, 0);
     for (const auto &[path, size] : pictures) {
@@ -136,35 +165,77 @@ void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint
         m_index.remove(entry->key);
         entry = m_entries.erase(entry);
     }
-    setBudget(bytes);
+    // Nor is what is still being decoded ahead kept, unless named.
+    for (auto pending = m_pending.begin(); pending != m_pending.end();) {
+        if (m_wanted.contains(pending.key()))
+            ++pending;
+        else
+            pending = m_pending.erase(pending);
+    }
+    m_budget = bytes;
+    trim();
 }
 
 bool ImageCache::wants(const QString &path, const QSize &size) const
 {
+    const std::lock_guard lock(m_lock);
     return m_wanted.isEmpty() || m_wanted.contains(keyOf(path, size));
 }
 
 void ImageCache::decodeAhead(const QString &path, const QSize &size)
 {
     const QString key = keyOf(path, size);
-    if (m_index.contains(key) || m_pending.contains(key) || m_unreadable.contains(key))
-        return;
-    try {
-        m_pending.insert(key, std::async(std::launch::async, [path, size] {
-                                  return decode(path, size);
-                              }).share());
-    } catch (const std::system_error &) {
-        // No thread to be had: decoded when drawn, as any other picture.
-    }
+    const std::lock_guard lock(m_lock);
+    if (!m_index.contains(key) && !m_pending.contains(key) && !m_unreadable.contains(key))
+        startDecode(key, path, size, false);
 }
 
-QImage ImageCache::keep(const QString &key, const QImage &image)
+void ImageCache::prefetch(const QString &path, const QSize &size)
+{
+    const QString key = keyOf(path, size);
+    const std::lock_guard lock(m_lock);
+    if (!m_index.contains(key) && !m_pending.contains(key) && !m_unreadable.contains(key)
+        && (m_wanted.isEmpty() || m_wanted.contains(key)))
+        startDecode(key, path, size, true);
+}
+
+void ImageCache::startDecode(const QString &key, const QString &path, const QSize &size,
+                             bool keepWhenDone)
+{
+    auto promise = std::make_shared<std::promise<QImage>>();
+    const quint64 ticket = ++m_tickets;
+    m_pending.insert(key, {promise->get_future().share(), ticket});
+    m_decoders.start([this, promise, ticket, key, path, size, keepWhenDone] {
+        const QImage image = decode(path, size);
+        promise->set_value(image);
+        if (m_afterDecode)
+            m_afterDecode();
+        if (!keepWhenDone)
+            return;
+        const std::lock_guard lock(m_lock);
+        // Only while it is still the decode asked for: image() may have
+        // taken it, or keepOnly() let it go, meanwhile.
+        auto pending = m_pending.find(key);
+        if (pending == m_pending.end() || pending->ticket != ticket)
+            return;
+        m_pending.erase(pending);
+        if (!m_index.contains(key))
+            keep(key, image, true);
+    });
+}
+
+void ImageCache::waitForDecodes()
+{
+    m_decoders.waitForDone();
+}
+
+QImage ImageCache::keep(const QString &key, const QImage &image, bool ahead)
 {
     if (image.isNull()) {
         m_unreadable.insert(key);
         return image;
     }
-    m_entries.push_front({key, image});
+    m_entries.push_front({key, image, ahead});
     m_index.insert(key, m_entries.begin());
     m_used += image.sizeInBytes();
     trim();
@@ -173,8 +244,39 @@ QImage ImageCache::keep(const QString &key, const QImage &image)
 
 void ImageCache::setBudget(qint64 bytes)
 {
+    const std::lock_guard lock(m_lock);
     m_budget = bytes;
     trim();
+}
+
+qint64 ImageCache::budget() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_budget;
+}
+
+qint64 ImageCache::bytesUsed() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_used;
+}
+
+int ImageCache::count() const
+{
+    const std::lock_guard lock(m_lock);
+    return int(m_entries.size());
+}
+
+int ImageCache::decodedAhead() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_decodedAhead;
+}
+
+int ImageCache::decodedWhenAsked() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_decodedWhenAsked;
 }
 
 void ImageCache::trim()
@@ -196,6 +298,8 @@ void ImageCache::trim()
 void ImageCache::clear()
 {
     // Waits for the decodes still running: they read the movie's pages.
+    m_decoders.waitForDone();
+    const std::lock_guard lock(m_lock);
     m_pending.clear();
     m_entries.clear();
     m_index.clear();

@@ -8,8 +8,11 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
+#include <functional>
 #include <future>
 #include <list>
+#include <mutex>
 #include <utility>
 
 namespace movie {
@@ -18,15 +21,35 @@ namespace movie {
 // once the budget in bytes is spent. Pages are decoded at exactly the size
 // they are drawn, so they go to the screen pixel for pixel, and a
 // full-screen book holds a few spreads, never the whole book.
+//
+// Every call may come from any thread: the stage is painted in slices on
+// several threads at once, and pictures are decoded ahead on threads of the
+// cache's own.
 class ImageCache
 {
 public:
     explicit ImageCache(qint64 budgetBytes = 40ll * 1024 * 1024);
+    ~ImageCache();
+    ImageCache(const ImageCache &) = delete;
+    ImageCache &operator=(const ImageCache &) = delete;
 
     QImage image(const QString &path, const QSize &size);
-    // Starts decoding an image on a thread of its own; image() then takes
+    // Starts decoding an image on a thread of the cache's; image() then takes
     // that picture, waiting for it if need be, instead of decoding it again.
     void decodeAhead(const QString &path, const QSize &size);
+    // The same, and the picture goes into the cache as soon as it is decoded,
+    // if keepOnly() still names it then: what the next turns need is made
+    // ready without anyone asking for it, and without holding up the thread
+    // that paints.
+    void prefetch(const QString &path, const QSize &size);
+    // Waits until every decode started ahead has finished (tests, benchmarks).
+    void waitForDecodes();
+    // Runs on the decoding thread after each decode ahead (the movie lets go
+    // of the file pages it read).
+    void setAfterDecode(std::function<void()> afterDecode)
+    {
+        m_afterDecode = std::move(afterDecode);
+    }
     bool contains(const QString &path, const QSize &size) const;
     // What a picture of that size takes once decoded.
     static qint64 bytesFor(const QSize &size) { return qint64(size.width()) * size.height() * 4; }
@@ -38,13 +61,13 @@ public:
     // Whether the last keepOnly() named that picture (any picture before the first).
     bool wants(const QString &path, const QSize &size) const;
     void setBudget(qint64 bytes);
-    qint64 budget() const { return m_budget; }
-    qint64 bytesUsed() const { return m_used; }
-    int count() const { return int(m_entries.size()); }
+    qint64 budget() const;
+    qint64 bytesUsed() const;
+    int count() const;
     // How many pictures decoded ahead were then asked for at that size.
-    int decodedAhead() const { return m_decodedAhead; }
+    int decodedAhead() const;
     // How many pictures were decoded when asked for, with no decode ahead to take.
-    int decodedWhenAsked() const { return m_decodedWhenAsked; }
+    int decodedWhenAsked() const;
     void clear();
 
 private:
@@ -52,12 +75,16 @@ private:
     {
         QString key;
         QImage image;
+        bool ahead = false; // prefetched, not asked for yet
     };
     static QString keyOf(const QString &path, const QSize &size);
     static QImage decode(const QString &path, const QSize &size);
-    QImage keep(const QString &key, const QImage &image);
+    // The members below are the lock's.
+    QImage keep(const QString &key, const QImage &image, bool ahead = false);
     void trim();
+    void startDecode(const QString &key, const QString &path, const QSize &size, bool keepWhenDone);
 
+    mutable std::mutex m_lock;
     qint64 m_budget;
     qint64 m_used = 0;
     int m_decodedAhead = 0;
@@ -66,10 +93,20 @@ private:
     QHash<QString, std::list<Entry>::iterator> m_index;
     // Assets that would not decode: tried once, not again at every paint.
     QSet<QString> m_unreadable;
-    // Pictures being decoded ahead, by key.
-    QHash<QString, std::shared_future<QImage>> m_pending;
+    // Pictures being decoded ahead, by key; the ticket tells a decode from
+    // a later one of the same picture.
+    struct Pending
+    {
+        std::shared_future<QImage> result;
+        quint64 ticket;
+    };
+    QHash<QString, Pending> m_pending;
+    quint64 m_tickets = 0;
     // The pictures keepOnly() asked for: the budget lets the others go first.
     QSet<QString> m_wanted;
+    std::function<void()> m_afterDecode;
+    // Last, so that it is gone first: its threads use everything above.
+    QThreadPool m_decoders;
 };
 
 } // namespace movie

@@ -380,6 +380,8 @@ std::shared_ptr<MovieFile> MovieFile::open(const QString &path, QString *error)
     // Only a registered mapping is undone by the destructor.
     file->m_data = data;
     file->m_cache = std::make_unique<ImageCache>();
+    // The destructor waits for the cache's decodes before the mapping goes.
+    file->m_cache->setAfterDecode([movie = file.get()] { movie->releaseReadPages(); });
 
     QFile manifest(QLatin1Char(':') + file->m_root + QStringLiteral("/movie.json"));
     if (!manifest.open(QIODevice::ReadOnly))
@@ -501,10 +503,8 @@ void MovieFile::releaseReadPages() const
 void MovieFile::prefetch(const QString &name, const QSize &size) const
 {
     const QString path = picturePath(name, size);
-    if (!path.isEmpty() && !m_cache->contains(path, size) && m_cache->wants(path, size)) {
-        m_cache->image(path, size);
-        releaseReadPages();
-    }
+    if (!path.isEmpty() && size.isValid())
+        m_cache->prefetch(path, size);
 }
 
 void MovieFile::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare) const

@@ -60,10 +60,12 @@ public:
     // movie also carries in smaller copies is read from the smallest copy at least that
     // size, and from the picture itself when no copy is large enough.
     QImage image(const QString &name, const QSize &size) const;
-    // Decodes an image at a size ahead of its use, unless the pictures last
-    // kept (keepOnly) leave it out: it was asked for before they changed.
+    // Decodes an image at a size ahead of its use, on a thread of the
+    // cache's while the caller goes on, and keeps it, unless the pictures
+    // last kept (keepOnly) leave it out: it was asked for before they changed.
     void prefetch(const QString &name, const QSize &size) const;
-    // The same on a thread of its own, while the caller goes on.
+    // Decodes an image ahead on a thread of the cache's, kept only once it
+    // is drawn at that size.
     void decodeAhead(const QString &name, const QSize &size) const;
     // Keeps these pictures (asset names and drawn sizes) decoded, and of the
     // others no more than `spare` bytes; see ImageCache::keepOnly.
