@@ -891,11 +891,7 @@ void BookMovie::paintContent(QPainter &painter, const movie::PaintContext &) con
     // The first paint, and any change of window size, tells the size the
     // pictures are drawn at: what the next turns need is made ready for it.
     const double scale = painter.deviceTransform().m11();
-    // Written only when it changes: the slices of one painting, on several
-    // threads, all find the same scale (and the look before them asked for
-    // what it needs).
-    if (m_deviceScale != scale)
-        m_deviceScale = scale;
+    m_deviceScale = scale;
     // Until what the next turns need has been made ready for this size (the
     // first paints can come before the book is built), it is asked for again.
     if (std::abs(scale - m_preparedScale) > 1e-9)

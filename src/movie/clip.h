@@ -32,8 +32,9 @@ struct PaintContext
     const Clip *until = nullptr;
     mutable bool reached = false; // `from` or `until` has come
     // The player's clock, in ms, at the moment painted, for what moves by
-    // the clock rather than by frames: every slice of a painting, and the
-    // look taken before it, show one moment. Read from the clock when not told.
+    // the clock rather than by frames: the look taken at a frame and the
+    // painting after it, on a worker, show one moment. Read from the clock
+    // when not told.
     std::optional<double> now;
 };
 

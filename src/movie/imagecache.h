@@ -22,9 +22,8 @@ namespace movie {
 // they are drawn, so they go to the screen pixel for pixel, and a
 // full-screen book holds a few spreads, never the whole book.
 //
-// Every call may come from any thread: the stage is painted in slices on
-// several threads at once, and pictures are decoded ahead on threads of the
-// cache's own.
+// Every call may come from any thread: the stage is painted on a worker
+// while the cache's own threads decode pictures ahead and keep them.
 class ImageCache
 {
 public:

@@ -64,12 +64,8 @@ void ImageClip::paintContent(QPainter &painter, const PaintContext &) const
     if (!m_file || m_asset.isEmpty())
         return;
     const QRectF rect(QPointF(0, 0), m_size);
-    const QSize size = deviceSize(painter, rect);
-    // Written only when it changes: the slices of one painting, on several
-    // threads, all find the same size.
-    if (m_lastDeviceSize != size)
-        m_lastDeviceSize = size;
-    drawImage(painter, rect, m_file->image(m_asset, size));
+    m_lastDeviceSize = deviceSize(painter, rect);
+    drawImage(painter, rect, m_file->image(m_asset, m_lastDeviceSize));
 }
 
 } // namespace movie

@@ -9,7 +9,6 @@
 #include <QTransform>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 class QPainter;
@@ -29,12 +28,9 @@ public:
     // device scale changes.
     void draw(QPainter &painter, const QRectF &rect,
               const std::function<void(QPainter &)> &paint) const;
-    void invalidate() const;
+    void invalidate() const { m_image = QImage(); }
 
 private:
-    // Painting runs on several threads at once: the first to need the art
-    // at a new scale draws it while the others wait.
-    mutable std::mutex m_lock;
     mutable QImage m_image;
     mutable qreal m_scaleX = 0, m_scaleY = 0;
 };

@@ -13,8 +13,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace movie {
 
@@ -786,26 +784,9 @@ void Player::paintInto(QImage &frame, const QSizeF &viewport)
 {
     // The moment reads the clock, which lives on this thread.
     const PaintContext context = moment();
-    const int height = cellHeight(frame.devicePixelRatio());
-    if (height == 0) {
-        paintOnWorker([&] {
-            QPainter painter(&frame);
-            paintStage(painter, viewport, context);
-        });
-        return;
-    }
-    const std::vector<QRect> cells
-        = cellsOf(QRegion(QRectF(QPointF(0, 0), viewport).toAlignedRect()), height);
-    uchar *const pixels = frame.bits(); // once, here: the groups share it
-    paintInGroups(cells, frame.devicePixelRatio(), [&](int top, int bottom) {
-        QImage view = viewOf(frame, pixels);
-        QPainter painter(&view);
-        for (const QRect &cell : cells) {
-            if (cell.top() >= top && cell.top() < bottom) {
-                painter.setClipRect(cell);
-                paintStage(painter, viewport, context);
-            }
-        }
+    paintOnWorker([&] {
+        QPainter painter(&frame);
+        paintStage(painter, viewport, context);
     });
 }
 
@@ -888,37 +869,35 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
             device = bounds;
     }
     // In the painter's units; a fractional ratio rounds outward, which only
-    // repaints a few unchanged pixels the same again.
-    const QRegion logical = StillBelow::logicalOf(device, ratio);
-    const int height = cellHeight(ratio);
-    // What is painted, in whole cells: see cellHeight().
-    const std::vector<QRect> cells = height ? cellsOf(logical, height) : bandsOf(logical);
-    QRegion painted;
-    for (const QRect &cell : cells)
-        painted += cell;
-    painted &= QRectF(QPointF(0, 0), viewport).toAlignedRect();
-    uchar *const pixels = frame.bits(); // once, here: the groups share it
-    auto inGroup = [](const QRect &cell, int top, int bottom) {
-        return cell.top() >= top && cell.top() < bottom;
-    };
+    // repaints a few unchanged pixels the same again. Painted in bands under
+    // a clip of one rectangle each: the raster engine blends under a ragged
+    // clip by other means than under a rectangle, and only so does what is
+    // painted come out as a whole repaint would.
+    QRegion logical = StillBelow::logicalOf(device, ratio);
+    if (mover && !kept) {
+        // A moving clip's first frame, which mostly changes much more than
+        // the clip, and which has to be on screen soon after the key: the
+        // region is painted as it is, in one go. What lies below the clip is
+        // kept from its next frame on.
+        paintOnWorker([&] {
+            QPainter painter(&frame);
+            painter.setClipRegion(logical);
+            paintStage(painter, viewport, context);
+        });
+        return logical;
+    }
+    logical = StillBelow::bandsOf(logical);
     if (!kept) {
-        // The stage whole, where it changed. A moving clip's first frame
-        // is painted so: it mostly changes much more than the clip, and it
-        // has to be on screen soon after the key. What lies below the clip
-        // is kept from its next frame on.
-        paintInGroups(cells, ratio, [&](int top, int bottom) {
-            QImage view = viewOf(frame, pixels);
-            QPainter painter(&view);
-            for (const QRect &cell : cells) {
-                if (inGroup(cell, top, bottom)) {
-                    painter.setClipRect(cell);
-                    paintStage(painter, viewport, context);
-                }
+        paintOnWorker([&] {
+            QPainter painter(&frame);
+            for (const QRect &band : logical) {
+                painter.setClipRect(band);
+                paintStage(painter, viewport, context);
             }
         });
-        return painted;
+        return logical;
     }
-    QRegion missing = m_below.missing(painted);
+    QRegion missing = StillBelow::bandsOf(m_below.missing(logical));
     // Ahead of the clip, a few more rows of the stage each frame, so that
     // no one frame of it has to paint much below it at once.
     qint64 budget = fillAheadPixels;
@@ -933,134 +912,25 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
         const int rows = std::max(1, int(budget / (stage.width() * ratio * ratio)));
         missing += QRect(stage.left(), ahead.boundingRect().top(), stage.width(), rows) & stage;
     }
-    const std::vector<QRect> fill = height ? cellsOf(missing, height) : bandsOf(missing);
-    std::vector<QRect> both = cells;
-    both.insert(both.end(), fill.begin(), fill.end());
-    QImage &still = m_below.image();
-    uchar *const stillPixels = still.bits();
-    // Each group paints what it keeps below the clip before it puts it
-    // down in the same rows of the frame.
-    paintInGroups(both, ratio, [&](int top, int bottom) {
-        PaintContext under = below, over = above;
+    paintOnWorker([&] {
         {
-            QImage view = viewOf(still, stillPixels);
-            QPainter painter(&view);
-            for (const QRect &cell : fill) {
-                if (inGroup(cell, top, bottom)) {
-                    painter.setClipRect(cell);
-                    under.reached = false;
-                    paintStage(painter, viewport, under);
-                }
+            QPainter painter(&m_below.image());
+            for (const QRect &band : missing) {
+                painter.setClipRect(band);
+                below.reached = false;
+                paintStage(painter, viewport, below);
             }
         }
-        QImage view = viewOf(frame, pixels);
-        QPainter painter(&view);
-        for (const QRect &cell : cells) {
-            if (inGroup(cell, top, bottom)) {
-                painter.setClipRect(cell);
-                m_below.drawUnder(painter);
-                over.reached = false;
-                paintStage(painter, viewport, over);
-            }
+        QPainter painter(&frame);
+        for (const QRect &band : logical) {
+            painter.setClipRect(band);
+            m_below.drawUnder(painter);
+            above.reached = false;
+            paintStage(painter, viewport, above);
         }
     });
-    for (const QRect &cell : fill)
-        m_below.keep(QRegion(cell));
-    return painted;
-}
-
-QImage Player::viewOf(const QImage &image, uchar *pixels)
-{
-    QImage view(pixels, image.width(), image.height(), image.bytesPerLine(), image.format());
-    view.setDevicePixelRatio(image.devicePixelRatio());
-    return view;
-}
-
-int Player::cellHeight(qreal ratio)
-{
-    // The fewest logical rows that make whole device rows; none for a ratio
-    // so odd that no small number of rows does.
-    int unit = 0;
-    for (int rows = 1; rows <= 64 && unit == 0; ++rows) {
-        if (const double device = rows * ratio; device == std::floor(device))
-            unit = rows;
-    }
-    if (unit == 0)
-        return 0;
-    return unit * std::max(1, int(std::lround(cellDeviceRows / (unit * ratio))));
-}
-
-std::vector<QRect> Player::cellsOf(const QRegion &logical, int height)
-{
-    // Each cell the region reaches, as wide as the region is within its rows.
-    std::map<int, std::pair<int, int>> across;
-    for (const QRect &r : logical) {
-        const int first = r.top() >= 0 ? r.top() / height : -((-r.top() + height - 1) / height);
-        const int last
-            = r.bottom() >= 0 ? r.bottom() / height : -((-r.bottom() + height - 1) / height);
-        for (int k = first; k <= last; ++k) {
-            auto [at, added] = across.try_emplace(k, r.left(), r.right());
-            if (!added) {
-                at->second.first = std::min(at->second.first, r.left());
-                at->second.second = std::max(at->second.second, r.right());
-            }
-        }
-    }
-    std::vector<QRect> cells;
-    cells.reserve(across.size());
-    for (const auto &[k, x] : across)
-        cells.emplace_back(QPoint(x.first, k * height), QPoint(x.second, (k + 1) * height - 1));
-    return cells;
-}
-
-std::vector<QRect> Player::bandsOf(const QRegion &logical)
-{
-    const QRegion bands = StillBelow::bandsOf(logical);
-    return {bands.begin(), bands.end()};
-}
-
-void Player::paintInGroups(const std::vector<QRect> &cells, qreal ratio,
-                           const std::function<void(int top, int bottom)> &paint)
-{
-    if (cells.empty())
-        return;
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const bool onPool = pool->contains(QThread::currentThread());
-    // Rows of cells, in order, with the device pixels each holds.
-    std::map<int, qreal> rows;
-    qreal area = 0;
-    for (const QRect &cell : cells) {
-        const qreal pixels = qreal(cell.width()) * cell.height() * ratio * ratio;
-        rows[cell.top()] += pixels;
-        area += pixels;
-    }
-    const int most = onPool ? 1 : std::min({pool->maxThreadCount(), maxGroups, int(rows.size())});
-    const int count = int(std::clamp<qreal>(area / groupPixels, 1, std::max(1, most)));
-    if (count <= 1) {
-        paintOnWorker(
-            [&] { paint(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()); });
-        return;
-    }
-    // Runs of whole rows of about an equal share of the pixels each.
-    std::vector<std::pair<int, int>> groups;
-    int top = std::numeric_limits<int>::min();
-    qreal sum = 0;
-    for (const auto &[row, pixels] : rows) {
-        if (sum >= area * qreal(groups.size() + 1) / count && int(groups.size()) < count - 1) {
-            groups.emplace_back(top, row);
-            top = row;
-        }
-        sum += pixels;
-    }
-    groups.emplace_back(top, std::numeric_limits<int>::max());
-    QSemaphore done;
-    for (const auto &[from, to] : groups) {
-        pool->start([&paint, &done, from = from, to = to] {
-            paint(from, to);
-            done.release();
-        });
-    }
-    done.acquire(int(groups.size()));
+    m_below.keep(missing);
+    return logical;
 }
 
 void Player::setGlobalVolume(int volume)

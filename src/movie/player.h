@@ -257,34 +257,6 @@ private:
     void paintOnWorker(const std::function<void()> &paint);
     // The clock's moment for a painting and the look taken before it.
     PaintContext moment() const;
-    // Every painting of the stage into a frame is done cell by cell: a cell
-    // is a run of whole device rows starting at a multiple of its height,
-    // painted under a clip of exactly its rows. The raster engine steps
-    // along an aliased edge from the top of the clip it is given, so a
-    // pixel comes out exactly the same only under a clip of the same top:
-    // with cells, a pixel painted again where something changed, or by
-    // another thread, is the pixel a whole repaint gives. The cell height in
-    // logical rows, near cellDeviceRows device rows; 0 for a device ratio
-    // whose rows no small whole number of logical rows makes.
-    static int cellHeight(qreal ratio);
-    static constexpr double cellDeviceRows = 64;
-    // The cells a region reaches, each as wide as the region is within its rows.
-    static std::vector<QRect> cellsOf(const QRegion &logical, int height);
-    // Without cells: the region's rows, each as wide as the region.
-    static std::vector<QRect> bandsOf(const QRegion &logical);
-    // Runs `paint` for runs of whole rows of `cells` (logical rows from
-    // `top` up to `bottom`) on several workers at once, each with about an
-    // equal share of the pixels, while the caller waits; on one worker when
-    // there is too little to share out. Each run paints through painters
-    // of its own, on views of the frame (viewOf).
-    void paintInGroups(const std::vector<QRect> &cells, qreal ratio,
-                       const std::function<void(int top, int bottom)> &paint);
-    // Another image over the same pixels, painted by a painter of its own.
-    static QImage viewOf(const QImage &image, uchar *pixels);
-    static constexpr int maxGroups = 8;
-    // Device pixels worth a worker of their own: less is painted in less
-    // time than it takes to hand it over.
-    static constexpr qreal groupPixels = 120'000;
     // Runs the pointer listeners' handler of one kind; false when there are none.
     bool notifyPointerListeners(std::function<void()> PointerListener::*handler);
 

@@ -131,20 +131,13 @@ void TextClip::paintContent(QPainter &painter, const PaintContext &) const
         painter.drawRoundedRect(m_box, 3, 3);
     }
     const QString shown = text();
-    // A font of this painting's own: slices of one painting draw on several
-    // threads at once, and a font looks up its glyphs once per copy.
-    QFont font = m_font;
-    if (font.pixelSize() > 0)
-        font.setPixelSize(font.pixelSize());
-    else
-        font.setPointSizeF(font.pointSizeF());
-    painter.setFont(font);
+    painter.setFont(m_font);
     painter.setPen(m_color);
     const QRectF inner = m_border.isValid() ? m_box.adjusted(4, 0, -4, 0) : m_box;
     painter.drawText(inner, int(m_alignment), shown);
     if (m_focused) {
         // A caret after the text.
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics(m_font);
         const qreal width = metrics.horizontalAdvance(shown);
         qreal x = inner.left() + width;
         if (m_alignment & Qt::AlignHCenter)

@@ -10,6 +10,9 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using movie::ImageCache;
 
@@ -24,6 +27,8 @@ private slots:
     void aPictureDecodedAheadAtAnotherSizeIsDropped();
     void anUnreadablePictureDecodedAheadGivesNone();
     void theCacheKeepsWhatItIsToldToAndLittleElse();
+    void aPrefetchedPictureIsKeptOnlyIfStillWanted();
+    void manyThreadsAskAtOnce();
     void theBookDecodesItsFirstPicturesAtTheSizeTheyAreDrawn();
     void aPngShrunkAsItIsReadLooksLikeOneShrunkWhole_data();
     void aPngShrunkAsItIsReadLooksLikeOneShrunkWhole();
@@ -154,6 +159,66 @@ void TestImageCache::theCacheKeepsWhatItIsToldToAndLittleElse()
     QVERIFY(cache.contains(c, small) && cache.contains(b, small) && cache.contains(a, large));
     cache.image(a, small);
     QVERIFY(!cache.contains(c, small) && cache.contains(a, small));
+}
+
+void TestImageCache::aPrefetchedPictureIsKeptOnlyIfStillWanted()
+{
+    const QString a = writePicture(QStringLiteral("fetch-a.png"), Qt::red);
+    const QString b = writePicture(QStringLiteral("fetch-b.png"), Qt::green);
+    const QSize size(120, 90);
+    const QImage expected = ImageCache().image(a, size);
+    ImageCache cache;
+    cache.keepOnly({{a, size}}, 0);
+    cache.prefetch(a, size);
+    cache.prefetch(b, size); // not named: not even decoded
+    cache.waitForDecodes();
+    QVERIFY(cache.contains(a, size));
+    QVERIFY(!cache.contains(b, size));
+    QCOMPARE(cache.count(), 1);
+    QCOMPARE(cache.image(a, size), expected);
+    QCOMPARE(cache.decodedAhead(), 1);
+    QCOMPARE(cache.decodedWhenAsked(), 0);
+
+    // Let go while it was being decoded: it does not come back once done.
+    ImageCache late;
+    late.prefetch(a, size);
+    late.keepOnly({{b, size}}, 0);
+    late.waitForDecodes();
+    QVERIFY(!late.contains(a, size));
+    QCOMPARE(late.count(), 0);
+}
+
+void TestImageCache::manyThreadsAskAtOnce()
+{
+    // Painting threads ask for pictures while others are decoded ahead and
+    // the budget lets the oldest go: every answer is the picture asked for.
+    QList<QString> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.append(
+            writePicture(QStringLiteral("many-%1.png").arg(i), QColor::fromHsv(i * 50, 200, 200)));
+    const QSize size(60, 45);
+    QList<QImage> expected;
+    for (const QString &path : std::as_const(paths))
+        expected.append(ImageCache().image(path, size));
+    ImageCache cache(3 * ImageCache::bytesFor(size));
+    std::atomic_int wrong {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 60; ++i) {
+                const int k = (i * 5 + t) % int(paths.size());
+                if (i % 7 == 0)
+                    cache.prefetch(paths.at((k + 1) % paths.size()), size);
+                if (cache.image(paths.at(k), size) != expected.at(k))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    cache.waitForDecodes();
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY(cache.bytesUsed() <= 3 * ImageCache::bytesFor(size));
 }
 
 void TestImageCache::theBookDecodesItsFirstPicturesAtTheSizeTheyAreDrawn()

@@ -465,7 +465,7 @@ void TestPlayer::idleWorkAskedForWhilePaintingRunsOnThePlayersThread()
     auto *asker = m_player->level(0)->attachNew<IdleAsker>(20);
     QImage frame(QSize(400, 300), QImage::Format_ARGB32_Premultiplied);
     m_player->paintInto(frame, QSizeF(frame.size()));
-    QVERIFY(asker->asked.load() >= 1); // once for each piece painted
+    QCOMPARE(asker->asked.load(), 1);
     for (int i = 0; i < 1000 && !asker->ranOn; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(asker->ranOn.load(), QThread::currentThread());
