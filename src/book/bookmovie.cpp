@@ -821,6 +821,33 @@ void BookMovie::prefetchNeighbours() const
 void BookMovie::keepWhatTheNextTurnsNeed() const
 {
     m_prefetchAsked = false;
+    if (isSingleMode()) {
+        keepSingle();
+        return;
+    }
+    // The open spread, then what a turn forward reveals, then what a turn
+    // back reveals; the covers turn hard, with the inside cover pages on
+    // their backs drawn at the covers' size.
+    if (m_allBook) {
+        const int f = m_allBook->currentFrame();
+        keepSpreads({f, f + 1, f - 1}, f <= AllBook::firstSpread, f >= AllBook::lastSpread, true);
+    }
+}
+
+void BookMovie::keepForTurn(int from, int to) const
+{
+    // The spread on the far side of the one turned from is not drawn by
+    // this turn, and the one after the turn's is decoded once it lands: the
+    // turn holds two spreads where the book at rest holds three, while the
+    // stage below the leaf is kept (see movie::StillBelow).
+    if (!isSingleMode())
+        keepSpreads({from, to}, std::min(from, to) < AllBook::firstSpread,
+                    std::max(from, to) > AllBook::lastSpread, false);
+}
+
+void BookMovie::keepSpreads(std::initializer_list<int> frames, bool front, bool back,
+                            bool prefetch) const
+{
     if (m_deviceScale <= 0 || !m_allBook)
         return;
     const QSize page = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale);
@@ -828,9 +855,7 @@ void BookMovie::keepWhatTheNextTurnsNeed() const
     const QSize stage = movie::ImageClip::pixelSize(m_player.stageSize() * m_deviceScale);
     if (page.isEmpty() || cover.isEmpty() || stage.isEmpty())
         return;
-    // Every picture that the next turn either way can draw, at the size it
-    // draws it, the most likely first: the open spread and the background,
-    // then what a turn forward reveals, then what a turn back reveals.
+    // The most likely first: the decodes go in this order.
     QList<std::pair<QString, QSize>> wanted {{m_manifest.background, stage}};
     auto add = [&](const QString &asset, const QSize &size) {
         if (!asset.isEmpty())
@@ -840,49 +865,71 @@ void BookMovie::keepWhatTheNextTurnsNeed() const
         if (number >= 0 && number < m_manifest.pages.size())
             add(m_manifest.pages.at(number), size);
     };
-    auto addSpread = [&](int frame) {
+    for (const int frame : frames) {
         if (frame >= AllBook::firstSpread && frame <= AllBook::lastSpread) {
             addPage(AllBook::rightPageOf(frame), page);
             addPage(AllBook::leftPageOf(frame), page);
         }
-    };
-    const int last = m_manifest.pageCount - 1;
-    if (isSingleMode()) {
-        // One page at the zoomed size, the pages either side of it, and the
-        // spread it lies on for the way back to both pages.
-        QSize zoomed = page;
-        if (const SingleView *view = single())
-            zoomed = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale
-                                                 * (view->xscale() / 100));
-        if (zoomed.isEmpty())
-            return;
-        for (int p : {m_pageSelected, m_pageSelected + 1, m_pageSelected - 1})
-            addPage(p, zoomed);
-        addSpread(AllBook::frameOfPage(std::clamp(m_pageSelected, 0, std::max(last, 0))));
-    } else {
-        const int f = m_allBook->currentFrame();
-        for (int g : {f, f + 1, f - 1})
-            addSpread(g);
-        // The covers turn hard, with the inside cover pages on their backs
-        // drawn at the covers' size.
-        if (f <= AllBook::firstSpread) {
-            add(m_manifest.frontCover, cover);
-            addPage(0, cover);
-        }
-        if (f >= AllBook::lastSpread) {
-            add(m_manifest.backCover, cover);
-            addPage(last, cover);
-        }
     }
+    const int last = m_manifest.pageCount - 1;
+    if (front) {
+        add(m_manifest.frontCover, cover);
+        addPage(0, cover);
+    }
+    if (back) {
+        add(m_manifest.backCover, cover);
+        addPage(last, cover);
+    }
+    keepAndPrefetch(wanted, page, prefetch);
+}
+
+void BookMovie::keepSingle() const
+{
+    if (m_deviceScale <= 0 || !m_allBook)
+        return;
+    const QSize page = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale);
+    const QSize stage = movie::ImageClip::pixelSize(m_player.stageSize() * m_deviceScale);
+    if (page.isEmpty() || stage.isEmpty())
+        return;
+    // One page at the zoomed size, the pages either side of it, and the
+    // spread it lies on for the way back to both pages.
+    QSize zoomed = page;
+    if (const SingleView *view = single())
+        zoomed = movie::ImageClip::pixelSize(m_manifest.pageSize * m_deviceScale
+                                             * (view->xscale() / 100));
+    if (zoomed.isEmpty())
+        return;
+    QList<std::pair<QString, QSize>> wanted {{m_manifest.background, stage}};
+    auto addPage = [&](int number, const QSize &size) {
+        if (number >= 0 && number < m_manifest.pages.size()
+            && !m_manifest.pages.at(number).isEmpty())
+            wanted.append({m_manifest.pages.at(number), size});
+    };
+    for (int p : {m_pageSelected, m_pageSelected + 1, m_pageSelected - 1})
+        addPage(p, zoomed);
+    const int last = m_manifest.pageCount - 1;
+    const int frame = AllBook::frameOfPage(std::clamp(m_pageSelected, 0, std::max(last, 0)));
+    if (frame >= AllBook::firstSpread && frame <= AllBook::lastSpread) {
+        addPage(AllBook::rightPageOf(frame), page);
+        addPage(AllBook::leftPageOf(frame), page);
+    }
+    keepAndPrefetch(wanted, page, true);
+}
+
+void BookMovie::keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
+                                bool prefetch) const
+{
     // Room besides for the two pages a jump across the book turns to, so
     // that it does not decode them again at every frame.
     const qint64 spare = 2 * movie::ImageCache::bytesFor(page);
     // What no turn from here draws is let go before anything new is decoded.
     m_file->keepOnly(wanted, spare);
+    if (!prefetch)
+        return;
     m_preparedScale = m_deviceScale;
     // Decoded on the cache's threads, the most likely first, while the
     // reader's next key is painted at once.
-    for (const auto &[asset, size] : std::as_const(wanted))
+    for (const auto &[asset, size] : wanted)
         m_file->prefetch(asset, size);
 }
 

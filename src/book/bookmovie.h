@@ -8,6 +8,7 @@
 #include "singlezoom.h"
 
 #include <QUrl>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,7 @@ public:
     // Decodes, between events, the pages the reader is likely to see next,
     // at the size they will be drawn.
     void prefetchNeighbours() const override;
+    void keepForTurn(int from, int to) const override;
     void paintStageBackground(QPainter &painter, const QRectF &area) const override;
 
 protected:
@@ -169,6 +171,14 @@ private:
     // What the next turns need is worked out between events, once the one
     // that asked has moved the book to where it stays; one request at a time.
     void keepWhatTheNextTurnsNeed() const;
+    // Keeps the background, the pages of the spreads on `frames` and, with
+    // `front` or `back`, that cover and its inside page, at the sizes they
+    // are drawn; with `prefetch`, decodes what is missing.
+    void keepSpreads(std::initializer_list<int> frames, bool front, bool back, bool prefetch) const;
+    // The same in single view: the zoomed page, its neighbours and its spread.
+    void keepSingle() const;
+    void keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
+                         bool prefetch) const;
     mutable bool m_prefetchAsked = false;
     mutable double m_preparedScale = 0; // the scale of the pictures last made ready
     // Gone with the book, so that a request left waiting finds no book.

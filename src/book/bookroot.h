@@ -122,6 +122,9 @@ public:
     virtual void viewNoteOf(int page) = 0;
     // Decodes, between events, the pages the reader is likely to see next.
     virtual void prefetchNeighbours() const = 0;
+    // A turn from one frame of the double-page book to another begins: of
+    // the pictures kept, only those it draws stay.
+    virtual void keepForTurn(int from, int to) const = 0;
     // Paints the stage's own background over a rectangle of the double-page book.
     virtual void paintStageBackground(QPainter &painter, const QRectF &area) const = 0;
 };

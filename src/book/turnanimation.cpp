@@ -127,6 +127,7 @@ void TurnAnimation::start(int from, int to)
     m_from = from;
     m_to = to;
     m_started = true;
+    m_root.keepForTurn(from, to);
     dropPull();
     gotoAndPlay(2);
 }

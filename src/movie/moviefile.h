@@ -74,12 +74,13 @@ public:
     // Lets the system drop the file's pages from memory once what was read
     // from them is decoded; they come back from the page cache when needed.
     void releaseReadPages() const;
+    // The resource path the picture is decoded from at that size: the
+    // cache knows it by this path.
+    QString picturePath(const QString &name, const QSize &size) const;
 
 private:
     MovieFile() = default;
     void readSmallerCopies();
-    // The resource path the picture is decoded from at that size.
-    QString picturePath(const QString &name, const QSize &size) const;
 
     struct Copy
     {

@@ -4,6 +4,7 @@
 #include "book/singleview.h"
 #include "booktest.h"
 #include "movie/imagecache.h"
+#include "movie/imageclip.h"
 #include "movie/keycodes.h"
 
 #include <QtTest>
@@ -34,6 +35,8 @@ private slots:
     void theFirstPaintPrefetchesTheNeighbours();
     void noTurnFromHereWaitsForADecode_data();
     void noTurnFromHereWaitsForADecode();
+    void aTurnHoldsOnlyWhatItDraws_data();
+    void aTurnHoldsOnlyWhatItDraws();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -188,6 +191,89 @@ void TestBookPrefetch::noTurnFromHereWaitsForADecode()
         QCOMPARE(book.root()->allBook()->currentFrame(), at + (forward ? 1 : -1));
     }
     QCOMPARE(cache.decodedWhenAsked() - before, 0);
+}
+
+void TestBookPrefetch::aTurnHoldsOnlyWhatItDraws_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QList<int>>("dropped"); // pages of the spread no longer held
+    QTest::addColumn<bool>("coverDropped"); // the back cover and its inside page
+    QTest::newRow("middle, on") << 13 << true << QList<int> {20, 21} << false;
+    QTest::newRow("middle, back") << 13 << false << QList<int> {24, 25} << false;
+    QTest::newRow("last spread, back")
+        << int(book::AllBook::lastSpread) << false << QList<int> {} << true;
+}
+
+// While a leaf moves, the stage below it is kept in a frame-sized picture;
+// the spread on the far side of the one turned from, or a cover the turn
+// does not reach, is let go meanwhile. Once the turn lands, the pictures of
+// the next turns either way are there again.
+void TestBookPrefetch::aTurnHoldsOnlyWhatItDraws()
+{
+    QFETCH(int, frame);
+    QFETCH(bool, forward);
+    QFETCH(QList<int>, dropped);
+    QFETCH(bool, coverDropped);
+    BookHarness book(m_dir->path());
+    QVERIFY(book.loaded);
+    book.player.setSoundOutput(std::make_unique<Silence>());
+    QImage image(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        book.player.paintInto(image, QSizeF(image.size()));
+    };
+    auto idle = [&] {
+        QCoreApplication::processEvents();
+        book.player.runIdleJobs();
+    };
+    book.turnTo(frame);
+    paint();
+    idle();
+    const auto file = book.player.movieFile(0);
+    const book::BookManifest &manifest = book.root()->manifest();
+    const double scale = 1.8; // 1080 / 600
+    const QSize page = movie::ImageClip::pixelSize(manifest.pageSize * scale);
+    const QSize cover = movie::ImageClip::pixelSize(manifest.coverSize * scale);
+    auto holdsPage = [&](int number, const QSize &size) {
+        return file->imageCache().contains(file->picturePath(manifest.pages.at(number), size),
+                                           size);
+    };
+    auto holdsBackCover = [&] {
+        return file->imageCache().contains(file->picturePath(manifest.backCover, cover), cover)
+            && holdsPage(manifest.pageCount - 1, cover);
+    };
+    for (int number : dropped)
+        QVERIFY2(holdsPage(number, page), qPrintable(QString::number(number)));
+    if (coverDropped)
+        QVERIFY(holdsBackCover());
+
+    const int key = forward ? movie::keycode::Right : movie::keycode::Left;
+    book.player.keyPress(key);
+    book.player.keyRelease(key);
+    paint();
+    book.player.step(1);
+    paint();
+    QVERIFY(book.player.paintsBetweenFrames()); // the leaf is on its way
+    for (int number : dropped)
+        QVERIFY2(!holdsPage(number, page), qPrintable(QString::number(number)));
+    if (coverDropped)
+        QVERIFY(!holdsBackCover());
+    // What the turn draws stays: the spreads it turns from and to.
+    const int to = frame + (forward ? 1 : -1);
+    for (int f : {frame, to}) {
+        QVERIFY(holdsPage(book::AllBook::leftPageOf(f), page));
+        QVERIFY(holdsPage(book::AllBook::rightPageOf(f), page));
+    }
+    for (int i = 0; i < 14; ++i) {
+        book.player.step(1);
+        paint();
+    }
+    idle();
+    QCOMPARE(book.root()->allBook()->currentFrame(), to);
+    // Landed: the spread beyond is decoded again for the next turn.
+    const int beyond = to + (forward ? 1 : -1);
+    QVERIFY(holdsPage(book::AllBook::leftPageOf(beyond), page));
+    QVERIFY(holdsPage(book::AllBook::rightPageOf(beyond), page));
 }
 
 QTEST_MAIN(TestBookPrefetch)
