@@ -179,14 +179,14 @@ void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint
 bool ImageCache::wants(const QString &path, const QSize &size) const
 {
     const std::lock_guard lock(m_lock);
-    return m_wanted.isEmpty() || m_wanted.contains(keyOf(path, size));
+    return isWanted(keyOf(path, size));
 }
 
 void ImageCache::decodeAhead(const QString &path, const QSize &size)
 {
     const QString key = keyOf(path, size);
     const std::lock_guard lock(m_lock);
-    if (!m_index.contains(key) && !m_pending.contains(key) && !m_unreadable.contains(key))
+    if (!isKnown(key))
         startDecode(key, path, size, false);
 }
 
@@ -194,8 +194,7 @@ void ImageCache::prefetch(const QString &path, const QSize &size)
 {
     const QString key = keyOf(path, size);
     const std::lock_guard lock(m_lock);
-    if (!m_index.contains(key) && !m_pending.contains(key) && !m_unreadable.contains(key)
-        && (m_wanted.isEmpty() || m_wanted.contains(key)))
+    if (!isKnown(key) && isWanted(key))
         startDecode(key, path, size, true);
 }
 
@@ -240,13 +239,6 @@ QImage ImageCache::keep(const QString &key, const QImage &image, bool ahead)
     m_used += image.sizeInBytes();
     trim();
     return image;
-}
-
-void ImageCache::setBudget(qint64 bytes)
-{
-    const std::lock_guard lock(m_lock);
-    m_budget = bytes;
-    trim();
 }
 
 qint64 ImageCache::budget() const

@@ -59,7 +59,6 @@ public:
     void keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare);
     // Whether the last keepOnly() named that picture (any picture before the first).
     bool wants(const QString &path, const QSize &size) const;
-    void setBudget(qint64 bytes);
     qint64 budget() const;
     qint64 bytesUsed() const;
     int count() const;
@@ -80,6 +79,12 @@ private:
     static QImage decode(const QString &path, const QSize &size);
     // The members below are the lock's.
     QImage keep(const QString &key, const QImage &image, bool ahead = false);
+    bool isWanted(const QString &key) const { return m_wanted.isEmpty() || m_wanted.contains(key); }
+    // Kept, being decoded, or found unreadable: nothing to decode ahead.
+    bool isKnown(const QString &key) const
+    {
+        return m_index.contains(key) || m_pending.contains(key) || m_unreadable.contains(key);
+    }
     void trim();
     void startDecode(const QString &key, const QString &path, const QSize &size, bool keepWhenDone);
 
