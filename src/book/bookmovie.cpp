@@ -46,6 +46,32 @@ constexpr int firstLabelFrame = 5;
 // Timeline clips lie below everything the scripts attach, as on an authored stage.
 constexpr int timelineDepth = -16384;
 
+// The pictures to keep, in the order they are to be decoded: pages by
+// number, a spread by its frame, and none that the movie lacks.
+struct PictureList
+{
+    const BookManifest &manifest;
+    QList<std::pair<QString, QSize>> pictures;
+
+    void add(const QString &asset, const QSize &size)
+    {
+        if (!asset.isEmpty())
+            pictures.append({asset, size});
+    }
+    void addPage(int number, const QSize &size)
+    {
+        if (number >= 0 && number < manifest.pages.size())
+            add(manifest.pages.at(number), size);
+    }
+    void addSpread(int frame, const QSize &page)
+    {
+        if (frame >= AllBook::firstSpread && frame <= AllBook::lastSpread) {
+            addPage(AllBook::rightPageOf(frame), page);
+            addPage(AllBook::leftPageOf(frame), page);
+        }
+    }
+};
+
 } // namespace
 
 BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> file,
@@ -856,31 +882,19 @@ void BookMovie::keepSpreads(std::initializer_list<int> frames, bool front, bool 
     if (page.isEmpty() || cover.isEmpty() || stage.isEmpty())
         return;
     // The most likely first: the decodes go in this order.
-    QList<std::pair<QString, QSize>> wanted {{m_manifest.background, stage}};
-    auto add = [&](const QString &asset, const QSize &size) {
-        if (!asset.isEmpty())
-            wanted.append({asset, size});
-    };
-    auto addPage = [&](int number, const QSize &size) {
-        if (number >= 0 && number < m_manifest.pages.size())
-            add(m_manifest.pages.at(number), size);
-    };
-    for (const int frame : frames) {
-        if (frame >= AllBook::firstSpread && frame <= AllBook::lastSpread) {
-            addPage(AllBook::rightPageOf(frame), page);
-            addPage(AllBook::leftPageOf(frame), page);
-        }
-    }
-    const int last = m_manifest.pageCount - 1;
+    PictureList wanted {m_manifest, {}};
+    wanted.add(m_manifest.background, stage);
+    for (const int frame : frames)
+        wanted.addSpread(frame, page);
     if (front) {
-        add(m_manifest.frontCover, cover);
-        addPage(0, cover);
+        wanted.add(m_manifest.frontCover, cover);
+        wanted.addPage(0, cover);
     }
     if (back) {
-        add(m_manifest.backCover, cover);
-        addPage(last, cover);
+        wanted.add(m_manifest.backCover, cover);
+        wanted.addPage(m_manifest.pageCount - 1, cover);
     }
-    keepAndPrefetch(wanted, page, prefetch);
+    keepAndPrefetch(wanted.pictures, page, prefetch);
 }
 
 void BookMovie::keepSingle() const
@@ -899,21 +913,13 @@ void BookMovie::keepSingle() const
                                              * (view->xscale() / 100));
     if (zoomed.isEmpty())
         return;
-    QList<std::pair<QString, QSize>> wanted {{m_manifest.background, stage}};
-    auto addPage = [&](int number, const QSize &size) {
-        if (number >= 0 && number < m_manifest.pages.size()
-            && !m_manifest.pages.at(number).isEmpty())
-            wanted.append({m_manifest.pages.at(number), size});
-    };
+    PictureList wanted {m_manifest, {}};
+    wanted.add(m_manifest.background, stage);
     for (int p : {m_pageSelected, m_pageSelected + 1, m_pageSelected - 1})
-        addPage(p, zoomed);
+        wanted.addPage(p, zoomed);
     const int last = m_manifest.pageCount - 1;
-    const int frame = AllBook::frameOfPage(std::clamp(m_pageSelected, 0, std::max(last, 0)));
-    if (frame >= AllBook::firstSpread && frame <= AllBook::lastSpread) {
-        addPage(AllBook::rightPageOf(frame), page);
-        addPage(AllBook::leftPageOf(frame), page);
-    }
-    keepAndPrefetch(wanted, page, true);
+    wanted.addSpread(AllBook::frameOfPage(std::clamp(m_pageSelected, 0, std::max(last, 0))), page);
+    keepAndPrefetch(wanted.pictures, page, true);
 }
 
 void BookMovie::keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
