@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace bridge {
 
@@ -28,16 +29,11 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     setMouseTracking(true);
     connect(&m_player, &movie::Player::command, this, &ShockwaveFlash::FSCommand);
     connect(&m_player, &movie::Player::changed, this, &ShockwaveFlash::onChanged);
-    // While anything plays, paint at the display's rate so animations move
-    // smoothly between the movie's own frames.
-    m_animationTimer.setTimerType(Qt::PreciseTimer);
-    m_animationTimer.setInterval(8);
-    connect(&m_animationTimer, &QTimer::timeout, this, [this] {
-        if (m_player.paintsBetweenFrames())
-            refresh();
-        else
-            m_animationTimer.stop();
-    });
+    // While anything moves between the movie's own frames, frames come at
+    // the display's rate.
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ShockwaveFlash::nextFrame);
 }
 
 ShockwaveFlash::~ShockwaveFlash() = default;
@@ -150,17 +146,13 @@ void ShockwaveFlash::onChanged()
 {
     // Several changes in one go (a tick, its scripts, a call) are looked at
     // once, after they are all done; a tick that changed nothing is not
-    // looked at.
-    if (!m_refreshQueued && m_player.hasChangesToPaint()) {
+    // looked at. While frames come at the display's rate, the next one
+    // shows them.
+    if (!m_pacer.isRunning() && !m_refreshQueued && m_player.hasChangesToPaint()) {
         m_refreshQueued = true;
         QMetaObject::invokeMethod(this, &ShockwaveFlash::refresh, Qt::QueuedConnection);
     }
     updateCursor();
-    if (!m_animationTimer.isActive() && m_player.paintsBetweenFrames()) {
-        // As often as the screen shows a new picture.
-        const qreal rate = screen() ? screen()->refreshRate() : 60;
-        m_animationTimer.start(std::max(4, int(1000 / std::max<qreal>(rate, 1))));
-    }
 }
 
 bool ShockwaveFlash::fitFrame()
@@ -182,11 +174,82 @@ void ShockwaveFlash::refresh()
         return;
     // A frame made anew is painted whole.
     fitFrame();
+    const auto start = FramePacer::Clock::now();
     const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()));
+    m_pacer.painted(FramePacer::Clock::now() - start);
     // Now, not at the window system's next update: the frame is ready, and
     // whatever runs next (an idle job) must not hold it back.
+    const auto shown = changed.isEmpty() ? FramePacer::Clock::now() : handOver(changed);
+    if (!m_pacer.isRunning() && m_player.paintsBetweenFrames()) {
+        // As often as the screen shows a new picture, from this one on.
+        const qreal rate = screen() ? screen()->refreshRate() : 60;
+        m_pacer.start(shown, FramePacer::Ms(std::max(4, int(1000 / std::max<qreal>(rate, 1)))));
+        armFrameTimer(m_pacer.paintAt());
+    }
+}
+
+namespace {
+
+std::int64_t pixelsOf(const QRegion &region)
+{
+    std::int64_t pixels = 0;
+    for (const QRect &r : region)
+        pixels += std::int64_t(r.width()) * r.height();
+    return pixels;
+}
+
+} // namespace
+
+FramePacer::Clock::time_point ShockwaveFlash::handOver(const QRegion &region)
+{
+    const auto start = FramePacer::Clock::now();
+    const std::int64_t pixels = devicePixelsOf(region);
+    const auto shown = start
+        + std::chrono::duration_cast<FramePacer::Clock::duration>(m_pacer.handOverCost(pixels));
+    repaint(region);
+    m_pacer.handedOver(pixels, FramePacer::Clock::now() - start);
+    return shown;
+}
+
+std::int64_t ShockwaveFlash::devicePixelsOf(const QRegion &region) const
+{
+    const qreal ratio = devicePixelRatioF();
+    return std::int64_t(double(pixelsOf(region)) * ratio * ratio);
+}
+
+void ShockwaveFlash::armFrameTimer(FramePacer::Clock::time_point at)
+{
+    // The timer may fire up to a millisecond late; a painting that starts a
+    // little early only waits a little longer for its moment.
+    const double ms = FramePacer::Ms(at - FramePacer::Clock::now()).count() - 1;
+    m_frameTimer.start(std::max(0, int(std::floor(ms))));
+}
+
+void ShockwaveFlash::nextFrame()
+{
+    using Clock = FramePacer::Clock;
+    if (!isVisible() || size().isEmpty() || !m_player.hasChangesToPaint()) {
+        m_pacer.stop();
+        return;
+    }
+    fitFrame();
+    const auto start = Clock::now();
+    const double ahead = std::max(0.0, FramePacer::Ms(m_pacer.due() - start).count());
+    // A movie frame due before this one is on screen runs first, or the
+    // picture would stop at it.
+    m_player.runDueWithin(ahead);
+    const QRegion changed = m_player.paintChanges(m_frame, QSizeF(size()), ahead);
+    m_pacer.painted(Clock::now() - start);
+    // The frame waits for its moment here, not in the event loop: whatever
+    // else is due meanwhile (the movie's next tick) could hold it back.
+    std::this_thread::sleep_until(m_pacer.handOverAt(devicePixelsOf(changed)));
     if (!changed.isEmpty())
-        repaint(changed);
+        handOver(changed);
+    m_pacer.advance(Clock::now());
+    if (m_player.hasChangesToPaint())
+        armFrameTimer(m_pacer.paintAt());
+    else
+        m_pacer.stop();
 }
 
 QPointF ShockwaveFlash::toStage(const QPointF &widgetPos) const

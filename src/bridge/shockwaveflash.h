@@ -2,6 +2,7 @@
 // The movie player control: a movie shown full-size, with the calls the windows make on it.
 #pragma once
 
+#include "framepacer.h"
 #include "movie/player.h"
 
 #include <QImage>
@@ -66,13 +67,21 @@ private:
     void onChanged();
     // Paints what changed into the frame and asks for just that on screen.
     void refresh();
+    // While something moves between frames: paints the next frame ahead,
+    // for the moment it is due on screen, and hands it over then.
+    void nextFrame();
+    void armFrameTimer(FramePacer::Clock::time_point at);
+    // Puts the region on screen now; returns when it is expected there.
+    FramePacer::Clock::time_point handOver(const QRegion &region);
+    std::int64_t devicePixelsOf(const QRegion &region) const;
     // The frame at the widget's size; false when it had to be made anew.
     bool fitFrame();
     void updateCursor();
 
     movie::Player m_player;
     QString m_movie;
-    QTimer m_animationTimer;
+    QTimer m_frameTimer;
+    FramePacer m_pacer;
     bool m_clockWanted = true;
     QMenu *m_contextMenu = nullptr;
     QImage m_frame; // the stage as last painted; only what changes is painted again

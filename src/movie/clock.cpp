@@ -66,11 +66,11 @@ void Clock::wake()
         schedule();
 }
 
-double Clock::preciseNow() const
+double Clock::preciseNow(double aheadMs) const
 {
     if (!m_elapsed.isValid())
         return m_now;
-    return std::max(m_now, m_startedAt + m_elapsed.nsecsElapsed() / 1e6);
+    return std::max(m_now, m_startedAt + m_elapsed.nsecsElapsed() / 1e6 + aheadMs);
 }
 
 } // namespace movie

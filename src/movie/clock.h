@@ -37,8 +37,10 @@ public:
     // Movie time as last advanced.
     double now() const { return m_now; }
     // Movie time this very moment: between wakes of the running clock it
-    // runs ahead of now(), which lets painting draw between frames.
-    double preciseNow() const;
+    // runs ahead of now(), which lets painting draw between frames. With
+    // `aheadMs`, the movie time that much real time from now; a stopped
+    // clock stands still.
+    double preciseNow(double aheadMs = 0) const;
 
 signals:
     void advanced(double now);

@@ -333,9 +333,20 @@ void Player::onAdvanced(double now)
     }
 }
 
-double Player::framePhase() const
+void Player::runDueWithin(double aheadMs)
 {
-    const double phase = (m_clock.preciseNow() - m_lastFrameAt) / m_clock.frameInterval();
+    if (!m_clock.isRunning())
+        return;
+    double next = m_nextFrameAt;
+    for (const auto &interval : m_intervals)
+        next = std::min(next, interval.due);
+    if (next <= m_clock.preciseNow(aheadMs))
+        m_clock.advance(std::max(next, m_clock.preciseNow()) - m_clock.now());
+}
+
+double Player::framePhase(double aheadMs) const
+{
+    const double phase = (m_clock.preciseNow(aheadMs) - m_lastFrameAt) / m_clock.frameInterval();
     return std::clamp(phase, 0.0, 1.0);
 }
 
@@ -724,11 +735,11 @@ std::optional<QTransform> Player::deviceTransformHint() const
     return showAllTransform(m_viewportHint) * QTransform::fromScale(m_ratioHint, m_ratioHint);
 }
 
-PaintContext Player::moment() const
+PaintContext Player::moment(double aheadMs) const
 {
     PaintContext context;
-    context.phase = framePhase();
-    context.now = m_clock.preciseNow();
+    context.phase = framePhase(aheadMs);
+    context.now = m_clock.preciseNow(aheadMs);
     return context;
 }
 
@@ -805,7 +816,7 @@ const Clip *Player::movingClip() const
     return found;
 }
 
-QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
+QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double aheadMs)
 {
     const qreal ratio = frame.devicePixelRatio();
     const bool sameFrame = m_painted && m_painted->pixels == frame.size()
@@ -819,7 +830,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport)
     const quint64 looks = m_looks;
     ++m_recordings;
     // One moment for the look and for the painting.
-    const PaintContext context = moment();
+    const PaintContext context = moment(aheadMs);
     // While a clip moves over still art, what lies below it and what it and
     // the rest paint are told apart: the first is kept in one picture.
     const Clip *mover = movingClip();

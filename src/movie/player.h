@@ -95,8 +95,14 @@ public:
     // True while any clip on stage paints between frames: the view then
     // repaints at the display's rate.
     bool paintsBetweenFrames() const;
-    // Progress from the last frame toward the next, 0 to 1, for painting.
-    double framePhase() const;
+    // Progress from the last frame toward the next, 0 to 1, for painting
+    // now or `aheadMs` from now.
+    double framePhase(double aheadMs = 0) const;
+    // Runs at once what falls due within `aheadMs` of real time (the
+    // movie's next frame, an interval), so that a picture painted ahead for
+    // that moment shows it. The movie's time runs ahead of real time until
+    // then. A stopped clock runs nothing.
+    void runDueWithin(double aheadMs);
 
     // Interval timers: the action runs every `ms` of movie time while its
     // owner lives, until cleared.
@@ -178,8 +184,10 @@ public:
     // Brings `frame` up to date by painting only what changed since the
     // last call (everything at the first call, or when the frame's size
     // changed or the painting was forgotten). Returns what was painted, in
-    // the viewport's coordinates; empty when nothing changed.
-    QRegion paintChanges(QImage &frame, const QSizeF &viewport);
+    // the viewport's coordinates; empty when nothing changed. What moves
+    // between frames is painted as it will be `aheadMs` from now, when the
+    // frame is to be on screen.
+    QRegion paintChanges(QImage &frame, const QSizeF &viewport, double aheadMs = 0);
     // The next paintChanges paints the whole frame.
     void forgetPainting()
     {
@@ -255,8 +263,9 @@ private:
     void paintStage(QPainter &painter, const QSizeF &viewport, const PaintContext &context);
     // Runs `paint` on a worker thread while the caller waits (see paintInto).
     void paintOnWorker(const std::function<void()> &paint);
-    // The clock's moment for a painting and the look taken before it.
-    PaintContext moment() const;
+    // The clock's moment for a painting and the look taken before it,
+    // `aheadMs` from now.
+    PaintContext moment(double aheadMs = 0) const;
     // Runs the pointer listeners' handler of one kind; false when there are none.
     bool notifyPointerListeners(std::function<void()> PointerListener::*handler);
 

@@ -52,6 +52,30 @@ private:
     QColor m_colour = Qt::darkCyan;
 };
 
+// A bar that sweeps across between the movie's frames while it is told to.
+class Sweeper : public movie::Clip
+{
+public:
+    Sweeper()
+        : Clip(QStringLiteral("sweeper"))
+    { }
+    void setMoving(bool moving)
+    {
+        m_moving = moving;
+        lookChanged();
+    }
+    bool paintsBetweenFrames() const override { return m_moving; }
+
+protected:
+    void paintContent(QPainter &painter, const movie::PaintContext &context) const override
+    {
+        painter.fillRect(QRectF(400 * context.phase, 0, 20, 20), Qt::darkYellow);
+    }
+
+private:
+    bool m_moving = false;
+};
+
 // Counts the widget's paint events and gathers the regions they paint.
 class PaintWatch : public QObject
 {
@@ -100,6 +124,7 @@ private slots:
     void sizesAreInTwips();
     void theWheelAndHeldKeysReachTheMovie();
     void repaintsOnlyWhatChanges();
+    void framesComeBetweenTicksWhileSomethingMoves();
 };
 
 void TestShockwaveFlash::initTestCase()
@@ -305,6 +330,39 @@ void TestShockwaveFlash::repaintsOnlyWhatChanges()
     QTRY_VERIFY(watch.count > 0);
     QVERIFY(watch.painted.contains(is));
     QCOMPARE(flash.grab().toImage().pixelColor(160, 110), QColor(Qt::darkMagenta));
+}
+
+void TestShockwaveFlash::framesComeBetweenTicksWhileSomethingMoves()
+{
+    ShockwaveFlash flash;
+    flash.setMovie(QStringLiteral(STAGE_MOVIE));
+    flash.resize(400, 300);
+    auto *sweeper = flash.player().level(0)->attachNew<Sweeper>(1);
+    int ticks = 0;
+    flash.player().level(0)->onEnterFrame = [&ticks] {
+        ++ticks;
+    };
+    PaintWatch watch;
+    flash.installEventFilter(&watch);
+    flash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&flash));
+    QTRY_VERIFY(watch.count > 0);
+
+    // Frames at the display's rate, not only at the movie's ticks.
+    watch.reset();
+    ticks = 0;
+    sweeper->setMoving(true);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.count >= 12, 10000);
+    QVERIFY2(watch.count > ticks + 4,
+             qPrintable(QStringLiteral("%1 frames in %2 ticks").arg(watch.count).arg(ticks)));
+    QVERIFY(watch.painted.intersects(QRect(0, 0, 200, 10)));
+
+    // Once nothing moves, the last picture is painted and then nothing.
+    sweeper->setMoving(false);
+    QTest::qWait(100);
+    watch.reset();
+    QTest::qWait(400);
+    QCOMPARE(watch.count, 0);
 }
 
 #include "tst_shockwaveflash.moc"

@@ -154,6 +154,7 @@ private slots:
     void playingTimelinesAdvanceAndLoop();
     void eachTickReachesTheDisplayListAsItStands();
     void theRunningClockWakesOnlyWhenSomethingIsDue();
+    void aFrameDueBeforeAPaintingAheadRunsAtOnce();
     void levelsShareTheCommandEvent();
     void theTopmostButtonTakesThePointer();
     void hiddenAndDisabledButtonsTakeNothing();
@@ -295,6 +296,38 @@ void TestPlayer::theRunningClockWakesOnlyWhenSomethingIsDue()
                             .arg(fired)
                             .arg(frames)));
     QVERIFY(frames >= 1);
+}
+
+void TestPlayer::aFrameDueBeforeAPaintingAheadRunsAtOnce()
+{
+    Clock &clock = m_player->clock();
+    const double interval = clock.frameInterval();
+    int frames = 0;
+    m_player->level(0)->onEnterFrame = [&] {
+        ++frames;
+    };
+    // A stopped clock runs nothing ahead.
+    m_player->runDueWithin(10 * interval);
+    QCOMPARE(frames, 0);
+
+    QElapsedTimer real;
+    clock.start();
+    real.start();
+    // Nothing falls due in the next few milliseconds.
+    m_player->runDueWithin(1);
+    QCOMPARE(frames, 0);
+    // The next frame falls due before a painting this far ahead: it runs
+    // now, and the painting starts from it.
+    m_player->runDueWithin(1.5 * interval);
+    QVERIFY(frames >= 1);
+    QVERIFY(clock.now() >= interval);
+    QVERIFY(m_player->framePhase(0.5 * interval) < 0.75);
+    // When real time gets there, the frame does not run again.
+    QTest::qWait(int(1.2 * interval));
+    const auto dueByNow = std::max<qint64>(1, qint64(double(real.elapsed()) / interval));
+    QVERIFY2(frames <= dueByNow,
+             qPrintable(QStringLiteral("%1 frames run, %2 due").arg(frames).arg(dueByNow)));
+    clock.stop();
 }
 
 void TestPlayer::eachTickReachesTheDisplayListAsItStands()
