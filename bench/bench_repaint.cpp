@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Times the book's repaints as they reach the X server (DAMAGE events) while key presses turn it.
 //
-// Usage: bench_repaint [--idle SECONDS] [--step ROWS] APP [ARGS...]
+// Usage: bench_repaint [--idle SECONDS] [--step ROWS] [--times FILE] APP [ARGS...]
 //
 // Runs APP on $DISPLAY (a screen under a window manager, see bench/repaint.sh), waits for its
 // window titled with the book's name, closes the first-run guide with Escape if it opens, and
@@ -12,7 +12,9 @@
 // after the one before. Every few rows of each repaint's bounding box (--step, default 8) are
 // read back and compared with what the window showed before, which tells a repaint that changes
 // the picture from one that draws the same pixels again. A turn lasts from its key press until
-// nothing on screen has changed for half a second.
+// nothing on screen has changed for half a second. With --times, every repaint of the turns is
+// also written to FILE, one line each: the turn, ms from its key, whether it changed the picture,
+// and its bounds (x y width height).
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
@@ -428,6 +430,21 @@ void endProgram()
     }
 }
 
+void writeTimes(const char *path, const std::vector<std::vector<Repaint>> &all,
+                const std::vector<Clock::time_point> &keys)
+{
+    std::FILE *out = std::fopen(path, "w");
+    if (!out)
+        die(std::string("cannot write ") + path);
+    for (size_t t = 0; t < all.size(); ++t) {
+        for (const Repaint &p : all[t])
+            std::fprintf(out, "%zu %.3f %d %d %d %d %d\n", t + 1, msBetween(keys[t], p.at),
+                         p.changed ? 1 : 0, p.bounds.x0, p.bounds.y0, p.bounds.x1 - p.bounds.x0,
+                         p.bounds.y1 - p.bounds.y0);
+    }
+    std::fclose(out);
+}
+
 void printTurns(const std::vector<std::string> &names, const std::vector<std::vector<Repaint>> &all,
                 const std::vector<Clock::time_point> &keys)
 {
@@ -509,8 +526,11 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
 
 int main(int argc, char **argv)
 {
+    const char *const usage
+        = "usage: bench_repaint [--idle SECONDS] [--step ROWS] [--times FILE] APP [ARGS...]";
     double idleSeconds = 0;
     int step = 8;
+    const char *timesPath = nullptr;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {
         const std::string_view a = argv[arg];
@@ -518,11 +538,13 @@ int main(int argc, char **argv)
             idleSeconds = std::atof(argv[++arg]);
         else if (a == "--step" && arg + 1 < argc)
             step = std::max(1, std::atoi(argv[++arg]));
+        else if (a == "--times" && arg + 1 < argc)
+            timesPath = argv[++arg];
         else
-            die("usage: bench_repaint [--idle SECONDS] [--step ROWS] APP [ARGS...]");
+            die(usage);
     }
     if (arg >= argc)
-        die("usage: bench_repaint [--idle SECONDS] [--step ROWS] APP [ARGS...]");
+        die(usage);
 
     Session s;
     s.step = step;
@@ -604,5 +626,7 @@ int main(int argc, char **argv)
         }
     }
     printTurns(names, all, keys);
+    if (timesPath)
+        writeTimes(timesPath, all, keys);
     return 0;
 }

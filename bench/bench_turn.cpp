@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -27,12 +28,12 @@ struct Book
     QTemporaryDir dir;
     movie::Player player;
     bool ok = false;
-    Book()
+    explicit Book(bool open = true)
     {
         book::registerBookRuntime();
         player.setStoreDirectory(dir.filePath(QStringLiteral("stores")));
         ok = player.loadMovie(QStringLiteral(BOOK_MOVIE));
-        if (!ok)
+        if (!ok || !open)
             return;
         player.keyPress(movie::keycode::Right); // open the cover
         player.step(12);
@@ -127,6 +128,38 @@ void turnFrames(benchmark::State &state)
     }
 }
 BENCHMARK(turnFrames)->Unit(benchmark::kMillisecond)->Iterations(46);
+
+// The first frame of opening the front cover, the dearest first frame of
+// all: the page bar comes in and the book moves down below it.
+void openCoverFirstFrame(benchmark::State &state)
+{
+    double painted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto book = std::make_unique<Book>(false);
+        if (!book->ok) {
+            state.SkipWithError("the book movie does not load");
+            return;
+        }
+        Screen screen;
+        screen.paint(book->player);
+        book->player.runIdleJobs();
+        screen.paint(book->player);
+        // The key comes halfway between two of the movie's frames.
+        book->player.advanceTime(book->player.clock().frameInterval() / 2);
+        book->player.keyPress(movie::keycode::Right);
+        book->player.keyRelease(movie::keycode::Right);
+        const double before = screen.paintedPixels;
+        state.ResumeTiming();
+        screen.paint(book->player);
+        state.PauseTiming();
+        painted = screen.paintedPixels - before;
+        book.reset();
+        state.ResumeTiming();
+    }
+    state.counters["painted_pixels"] = painted;
+}
+BENCHMARK(openCoverFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // An open spread with nothing moving, for comparison: the cost of the
 // stage itself.
