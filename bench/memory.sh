@@ -6,12 +6,13 @@
 # back to the front cover. Prints the peak resident size (VmHWM), the resident
 # size now (VmRSS) and the proportional set size (Pss, shared pages split among
 # the processes that map them).
-# Usage: bench/memory.sh   (build first; needs xvfb, openbox, xdotool, x11-utils, imagemagick)
+# Usage: bench/memory.sh   (EBOOK=path measures another build; build first; needs xvfb,
+#        openbox, xdotool, x11-utils, imagemagick)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/xsession.sh
 xsession_start 1920x1080
-build/bin/ebook >/dev/null 2>&1 &
+"${EBOOK:-build/bin/ebook}" >/dev/null 2>&1 &
 app=$!
 xsession_pids=("$app" "${xsession_pids[@]}")
 # MEMORY_TRACE=FILE records the resident sizes ten times a second, to find
