@@ -2,6 +2,7 @@
 // The movie player control: loading the movie, variables, labels, properties and twips sizes.
 #include "shockwaveflash.h"
 
+#include "movie/damage.h"
 #include "movie/keycodes.h"
 #include "platform/controlerror.h"
 #include "platform/twips.h"
@@ -188,18 +189,6 @@ void ShockwaveFlash::refresh()
     }
 }
 
-namespace {
-
-std::int64_t pixelsOf(const QRegion &region)
-{
-    std::int64_t pixels = 0;
-    for (const QRect &r : region)
-        pixels += std::int64_t(r.width()) * r.height();
-    return pixels;
-}
-
-} // namespace
-
 FramePacer::Clock::time_point ShockwaveFlash::handOver(const QRegion &region)
 {
     const auto start = FramePacer::Clock::now();
@@ -214,7 +203,7 @@ FramePacer::Clock::time_point ShockwaveFlash::handOver(const QRegion &region)
 std::int64_t ShockwaveFlash::devicePixelsOf(const QRegion &region) const
 {
     const qreal ratio = devicePixelRatioF();
-    return std::int64_t(double(pixelsOf(region)) * ratio * ratio);
+    return std::int64_t(double(movie::areaOf(region)) * ratio * ratio);
 }
 
 void ShockwaveFlash::armFrameTimer(FramePacer::Clock::time_point at)

@@ -60,4 +60,13 @@ private:
 // picture in the same place.
 QRegion damageBetween(const std::vector<DrawCall> &before, const std::vector<DrawCall> &after);
 
+// How many pixels the region covers.
+inline qint64 areaOf(const QRegion &region)
+{
+    qint64 area = 0;
+    for (const QRect &r : region)
+        area += qint64(r.width()) * r.height();
+    return area;
+}
+
 } // namespace movie

@@ -872,11 +872,8 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     // extra pixels would: a region that fills most of its bounds is painted
     // as those bounds.
     if (device.rectCount() > 1) {
-        qint64 area = 0;
-        for (const QRect &r : device)
-            area += qint64(r.width()) * r.height();
         const QRect bounds = device.boundingRect();
-        if (area * 3 >= qint64(bounds.width()) * bounds.height() * 2)
+        if (areaOf(device) * 3 >= qint64(bounds.width()) * bounds.height() * 2)
             device = bounds;
     }
     // In the painter's units; a fractional ratio rounds outward, which only
