@@ -835,9 +835,8 @@ void BookMovie::prefetchNeighbours() const
 {
     // A turn asks before its last steps move the book to the spread it
     // lands on: the answer waits until they have.
-    if (m_prefetchAsked)
+    if (m_prefetchAsked.exchange(true))
         return;
-    m_prefetchAsked = true;
     m_player.whenIdle([self = std::weak_ptr<const BookMovie *>(m_self)] {
         if (const std::shared_ptr<const BookMovie *> book = self.lock())
             (*book)->keepWhatTheNextTurnsNeed();

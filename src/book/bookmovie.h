@@ -8,6 +8,7 @@
 #include "singlezoom.h"
 
 #include <QUrl>
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -167,7 +168,9 @@ private:
     double m_wheelSum = 0;
     bool m_wheelTurned = false;
     std::unique_ptr<BookPrinter> m_printing;
-    mutable double m_deviceScale = 0; // device pixels per stage unit, as last painted
+    // Device pixels per stage unit, as last painted; stripes of one frame
+    // are painted on several threads at once.
+    mutable std::atomic<double> m_deviceScale {0};
     // What the next turns need is worked out between events, once the one
     // that asked has moved the book to where it stays; one request at a time.
     void keepWhatTheNextTurnsNeed() const;
@@ -179,7 +182,7 @@ private:
     void keepSingle() const;
     void keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
                          bool prefetch) const;
-    mutable bool m_prefetchAsked = false;
+    mutable std::atomic<bool> m_prefetchAsked {false};
     mutable double m_preparedScale = 0; // the scale of the pictures last made ready
     // Gone with the book, so that a request left waiting finds no book.
     std::shared_ptr<const BookMovie *> m_self = std::make_shared<const BookMovie *>(this);

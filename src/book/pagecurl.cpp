@@ -230,6 +230,25 @@ void drawClipped(QPainter &painter, const QPolygonF &area, const QImage &image, 
     drawClipped(painter, path, image, rect, placement);
 }
 
+// The rows, in painter coordinates, that the painter's clip lets through: a
+// frame is painted a stripe at a time, and work drawn in bands of rows
+// skips the bands no stripe of it shows. The painter's transform there
+// only scales and moves.
+struct Rows
+{
+    double top = -std::numeric_limits<double>::infinity();
+    double bottom = std::numeric_limits<double>::infinity();
+    bool meets(double y0, double y1) const { return y1 >= top && y0 <= bottom; }
+};
+
+Rows rowsShown(const QPainter &painter)
+{
+    if (!painter.hasClipping())
+        return {};
+    const QRectF clip = painter.clipBoundingRect();
+    return {clip.top(), clip.bottom()};
+}
+
 // Fills a convex polygon, aliased (its edges are smoothed by hairlines or
 // fade out), in slabs of at most 64 device rows. The raster engine hands any
 // fill taller than about a hundred rows to worker threads, and for fills as
@@ -256,7 +275,10 @@ void fillInSlabs(QPainter &painter, const QPolygonF &area, const QBrush &brush)
     };
     const Piece piece {area, std::vector<bool>(area.size(), false)};
     const double last = box.bottom() * scale + device.dy();
+    const Rows shown = rowsShown(painter);
     for (double row = std::floor(box.top() * scale + device.dy()); row < last; row += rows) {
+        if (!shown.meets(logical(row), logical(row + rows)))
+            continue;
         const Line above {QPointF(0, logical(row)), QPointF(0, 1)};
         const Line below {QPointF(0, logical(row + rows)), QPointF(0, 1)};
         const Piece slab = clipped(clipped(piece, above, true), below, false);
@@ -501,9 +523,12 @@ void drawInPerspective(QPainter &painter, const QImage &image, const QPolygonF &
     const double left = box.left();
     const double right = box.right();
     const double last = box.bottom() * scale + device.dy();
+    const Rows shown = rowsShown(painter);
     for (double row = std::floor(box.top() * scale + device.dy()); row < last; row += rows) {
         const double y0 = logical(row);
         const double y1 = logical(row + rows);
+        if (!shown.meets(y0, y1))
+            continue;
         const QPointF a = back.map(QPointF(left, y0));
         const QPointF b = back.map(QPointF(right, y0));
         const QPointF d = back.map(QPointF(left, y1));

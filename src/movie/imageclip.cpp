@@ -64,8 +64,9 @@ void ImageClip::paintContent(QPainter &painter, const PaintContext &) const
     if (!m_file || m_asset.isEmpty())
         return;
     const QRectF rect(QPointF(0, 0), m_size);
-    m_lastDeviceSize = deviceSize(painter, rect);
-    drawImage(painter, rect, m_file->image(m_asset, m_lastDeviceSize));
+    const QSize size = deviceSize(painter, rect);
+    m_lastDeviceSize.store(size, std::memory_order_relaxed);
+    drawImage(painter, rect, m_file->image(m_asset, size));
 }
 
 } // namespace movie

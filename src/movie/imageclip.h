@@ -5,6 +5,7 @@
 #include "clip.h"
 #include "moviefile.h"
 
+#include <atomic>
 #include <memory>
 
 namespace movie {
@@ -37,7 +38,7 @@ public:
     // and spares the filtering.
     static void drawImage(QPainter &painter, const QRectF &rect, const QImage &image);
     // The pixel size it was last drawn at (empty before the first paint).
-    QSize lastDeviceSize() const { return m_lastDeviceSize; }
+    QSize lastDeviceSize() const { return m_lastDeviceSize.load(std::memory_order_relaxed); }
 
 protected:
     void paintContent(QPainter &painter, const PaintContext &context) const override;
@@ -46,7 +47,8 @@ private:
     std::shared_ptr<MovieFile> m_file;
     QString m_asset;
     QSizeF m_size;
-    mutable QSize m_lastDeviceSize;
+    // Stripes of one frame are painted on several threads at once.
+    mutable std::atomic<QSize> m_lastDeviceSize {QSize()};
 };
 
 } // namespace movie

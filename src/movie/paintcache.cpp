@@ -29,18 +29,25 @@ void PaintCache::draw(QPainter &painter, const QRectF &rect,
     }
     if (size.isEmpty())
         return;
-    if (m_image.size() != size || m_scaleX != device.m11() || m_scaleY != device.m22()) {
-        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        m_image.fill(Qt::transparent);
-        QPainter p(&m_image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size.width() / rect.width(), size.height() / rect.height());
-        p.translate(-rect.topLeft());
-        paint(p);
-        m_scaleX = device.m11();
-        m_scaleY = device.m22();
+    QImage art;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_image.size() != size || m_scaleX != device.m11() || m_scaleY != device.m22()) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(size.width() / rect.width(), size.height() / rect.height());
+            p.translate(-rect.topLeft());
+            paint(p);
+            p.end();
+            m_image = image;
+            m_scaleX = device.m11();
+            m_scaleY = device.m22();
+        }
+        art = m_image;
     }
-    ImageClip::drawImage(painter, rect, m_image);
+    ImageClip::drawImage(painter, rect, art);
 }
 
 bool StillBelow::fit(const QImage &frame, const QSizeF &viewport, std::vector<DrawCall> calls)

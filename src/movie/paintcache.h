@@ -9,6 +9,7 @@
 #include <QTransform>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QPainter;
@@ -25,12 +26,18 @@ public:
     static constexpr int maxPaperDpi = 300;
 
     // `paint` draws in `rect`'s coordinates; it runs again only when the
-    // device scale changes.
+    // device scale changes. Stripes of one frame, painted on several
+    // threads at once, may draw the same art together.
     void draw(QPainter &painter, const QRectF &rect,
               const std::function<void(QPainter &)> &paint) const;
-    void invalidate() const { m_image = QImage(); }
+    void invalidate() const
+    {
+        const std::lock_guard lock(m_lock);
+        m_image = QImage();
+    }
 
 private:
+    mutable std::mutex m_lock; // for the members below
     mutable QImage m_image;
     mutable qreal m_scaleX = 0, m_scaleY = 0;
 };

@@ -9,7 +9,6 @@
 
 #include <QDesktopServices>
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -776,27 +775,43 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
     return image;
 }
 
-void Player::paintOnWorker(const std::function<void()> &paint)
+namespace {
+
+// Paints every stripe of `runs`, the runs at once, each with a painter of its
+// own on a view of its own of the pixels.
+void paintInRuns(const StripeGrid::Runs &runs, const SharedPixels &pixels,
+                 const std::function<void(QPainter &, const QRect &)> &paint)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
-        paint();
-        return;
-    }
-    QSemaphore done;
-    pool->start([&] {
-        paint();
-        done.release();
+    runAtOnce(runs.count(), [&](int run) {
+        QImage view = pixels.view();
+        QPainter painter(&view);
+        for (int i = runs.starts[run]; i < runs.starts[run + 1]; ++i)
+            paint(painter, runs.stripes[i]);
     });
-    done.acquire();
+}
+
+} // namespace
+
+StripeGrid Player::stripeGrid(const QSizeF &viewport, qreal ratio)
+{
+    return {int(std::ceil(viewport.height())), ratio};
+}
+
+int Player::mostRuns()
+{
+    return std::min(maxRuns, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 void Player::paintInto(QImage &frame, const QSizeF &viewport)
 {
     // The moment reads the clock, which lives on this thread.
     const PaintContext context = moment();
-    paintOnWorker([&] {
-        QPainter painter(&frame);
+    // In the stripes that every painting of a frame keeps to.
+    const StripeGrid grid = stripeGrid(viewport, frame.devicePixelRatio());
+    const StripeGrid::Runs runs
+        = grid.runsOf(QRectF(QPointF(0, 0), viewport).toAlignedRect(), pixelsPerRun, mostRuns());
+    paintInRuns(runs, SharedPixels(frame), [&](QPainter &painter, const QRect &stripe) {
+        painter.setClipRect(stripe);
         paintStage(painter, viewport, context);
     });
 }
@@ -882,27 +897,39 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     // clip by other means than under a rectangle, and only so does what is
     // painted come out as a whole repaint would.
     QRegion logical = StillBelow::logicalOf(device, ratio);
+    // Painted in the stripes of the frame's grid that every painting of it
+    // keeps to, several runs of them at once: each on a thread of its own,
+    // with views of its own of the pictures it paints and its own copy of
+    // the moment.
+    const StripeGrid grid = stripeGrid(viewport, ratio);
+    const int most = mostRuns();
+    const SharedPixels framePixels(frame);
+    auto fresh = [](PaintContext part) {
+        part.reached = false;
+        return part;
+    };
     if (mover && !kept) {
         // A moving clip's first frame, which mostly changes much more than
         // the clip, and which has to be on screen soon after the key: the
-        // region is painted as it is, in one go. What lies below the clip is
-        // kept from its next frame on.
-        paintOnWorker([&] {
-            QPainter painter(&frame);
-            painter.setClipRegion(logical);
-            paintStage(painter, viewport, context);
-        });
+        // region is painted as it is. What lies below the clip is kept from
+        // its next frame on.
+        paintInRuns(grid.runsOf(logical, pixelsPerRun, most), framePixels,
+                    [&](QPainter &painter, const QRect &stripe) {
+                        painter.setClipRegion(logical & stripe);
+                        paintStage(painter, viewport, fresh(context));
+                    });
         return logical;
     }
     logical = StillBelow::bandsOf(logical);
     if (!kept) {
-        paintOnWorker([&] {
-            QPainter painter(&frame);
-            for (const QRect &band : logical) {
-                painter.setClipRect(band);
-                paintStage(painter, viewport, context);
-            }
-        });
+        paintInRuns(grid.runsOf(logical, pixelsPerRun, most), framePixels,
+                    [&](QPainter &painter, const QRect &stripe) {
+                        const QRegion bands = logical & stripe;
+                        for (const QRect &band : bands) {
+                            painter.setClipRect(band);
+                            paintStage(painter, viewport, fresh(context));
+                        }
+                    });
         return logical;
     }
     QRegion missing = StillBelow::bandsOf(m_below.missing(logical));
@@ -920,21 +947,30 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         const int rows = std::max(1, int(budget / (stage.width() * ratio * ratio)));
         missing += QRect(stage.left(), ahead.boundingRect().top(), stage.width(), rows) & stage;
     }
-    paintOnWorker([&] {
-        {
-            QPainter painter(&m_below.image());
-            for (const QRect &band : missing) {
-                painter.setClipRect(band);
-                below.reached = false;
-                paintStage(painter, viewport, below);
+    // A stripe's rows of what is kept below the clip are filled first, then
+    // its rows of the frame are painted over them: no run reads or writes
+    // a row of another.
+    const SharedPixels belowPixels(m_below.image());
+    const StripeGrid::Runs runs = grid.runsOf(logical + missing, pixelsPerRun, most);
+    runAtOnce(runs.count(), [&](int run) {
+        QImage belowView = belowPixels.view();
+        QImage frameView = framePixels.view();
+        for (int i = runs.starts[run]; i < runs.starts[run + 1]; ++i) {
+            const QRect stripe = runs.stripes[i];
+            if (const QRegion fill = missing & stripe; !fill.isEmpty()) {
+                QPainter painter(&belowView);
+                for (const QRect &band : fill) {
+                    painter.setClipRect(band);
+                    paintStage(painter, viewport, fresh(below));
+                }
             }
-        }
-        QPainter painter(&frame);
-        for (const QRect &band : logical) {
-            painter.setClipRect(band);
-            m_below.drawUnder(painter);
-            above.reached = false;
-            paintStage(painter, viewport, above);
+            QPainter painter(&frameView);
+            const QRegion bands = logical & stripe;
+            for (const QRect &band : bands) {
+                painter.setClipRect(band);
+                m_below.drawUnder(painter);
+                paintStage(painter, viewport, fresh(above));
+            }
         }
     });
     m_below.keep(missing);

@@ -11,6 +11,7 @@
 #include "paintcache.h"
 #include "printjob.h"
 #include "sound.h"
+#include "stripes.h"
 
 #include <QColor>
 #include <QHash>
@@ -176,17 +177,17 @@ public:
     std::optional<QTransform> deviceTransformHint() const;
     void paint(QPainter &painter, const QSizeF &viewport);
     QImage renderImage(const QSize &size, qreal devicePixelRatio = 1);
-    // Paints the stage into `frame` (whose device pixel ratio it keeps) on a
-    // worker thread while the caller waits. The raster engine then draws each
-    // fill in one piece instead of splitting it across threads, which for a
-    // full stage costs more in hand-overs than it saves.
+    // Paints the stage into `frame` (whose device pixel ratio it keeps) in
+    // stripes on the pool's threads while the caller waits (see runAtOnce),
+    // exactly as paintChanges paints them.
     void paintInto(QImage &frame, const QSizeF &viewport);
     // Brings `frame` up to date by painting only what changed since the
     // last call (everything at the first call, or when the frame's size
     // changed or the painting was forgotten). Returns what was painted, in
     // the viewport's coordinates; empty when nothing changed. What moves
     // between frames is painted as it will be `aheadMs` from now, when the
-    // frame is to be on screen.
+    // frame is to be on screen. Many changes are painted in stripes at
+    // once on the pool's threads, while the caller waits.
     QRegion paintChanges(QImage &frame, const QSizeF &viewport, double aheadMs = 0);
     // The next paintChanges paints the whole frame.
     void forgetPainting()
@@ -261,8 +262,6 @@ private:
     Clip *buttonAt(const QPointF &stagePos) const;
     void endAction();
     void paintStage(QPainter &painter, const QSizeF &viewport, const PaintContext &context);
-    // Runs `paint` on a worker thread while the caller waits (see paintInto).
-    void paintOnWorker(const std::function<void()> &paint);
     // The clock's moment for a painting and the look taken before it,
     // `aheadMs` from now.
     PaintContext moment(double aheadMs = 0) const;
@@ -344,6 +343,14 @@ private:
     StillBelow m_below;
     // Device pixels of the stage kept below a moving clip ahead of it, at most, each frame.
     static constexpr qint64 fillAheadPixels = 250'000;
+    // Device pixels of a frame's changes worth a run of stripes of their
+    // own, and the most runs a frame is painted in at once.
+    static constexpr qint64 pixelsPerRun = 100'000;
+    static constexpr int maxRuns = 6;
+    // The stripes every painting of a frame of that size keeps to, and the
+    // most runs of them painted at once.
+    static StripeGrid stripeGrid(const QSizeF &viewport, qreal ratio);
+    static int mostRuns();
     // The clip shown on stage that moves over still art, if any.
     const Clip *movingClip() const;
     quint64 m_looks = 0;

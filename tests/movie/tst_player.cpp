@@ -5,6 +5,7 @@
 #include "movie/keycodes.h"
 #include "movie/localstore.h"
 #include "movie/player.h"
+#include "movie/stripes.h"
 
 #include <QPainter>
 #include <QThread>
@@ -161,6 +162,8 @@ private slots:
     void keyListenersLiveAsLongAsTheirOwner();
     void swapDepthsExchangesSiblings();
     void showAllScalesUniformlyAndLetterboxes();
+    void stripesPartTheWorkOnWholeDeviceRows_data();
+    void stripesPartTheWorkOnWholeDeviceRows();
     void idleWorkAskedForWhilePaintingRunsOnThePlayersThread();
     void picturesAreDecodedAtTheDrawnSize();
     void drawnSizesStayWithinPixels_data();
@@ -476,6 +479,51 @@ void TestPlayer::swapDepthsExchangesSiblings()
     QVERIFY(!root->childAt(3));
 }
 
+void TestPlayer::stripesPartTheWorkOnWholeDeviceRows_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRegion>("work");
+    QTest::addColumn<int>("most");
+    const QRegion page(QRect(100, 3, 700, 1074));
+    QRegion ragged(QRect(0, 0, 1920, 41));
+    ragged += QRect(300, 41, 20, 700);
+    ragged += QRect(1000, 500, 600, 579);
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 4.0 / 3}) {
+        const QByteArray at = " x" + QByteArray::number(ratio);
+        QTest::newRow("a page" + at) << ratio << page << 6;
+        QTest::newRow("a ragged region" + at) << ratio << ragged << 6;
+        QTest::newRow("one run" + at) << ratio << page << 1;
+        QTest::newRow("a few rows" + at) << ratio << QRegion(5, 200, 30, 7) << 6;
+    }
+}
+
+void TestPlayer::stripesPartTheWorkOnWholeDeviceRows()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QRegion, work);
+    QFETCH(int, most);
+    const movie::StripeGrid grid(1080, ratio);
+    const movie::StripeGrid::Runs runs = grid.runsOf(work, 100'000, most);
+    QVERIFY(runs.count() >= 1 && runs.count() <= most);
+    QCOMPARE(runs.starts.front(), 0);
+    QCOMPARE(runs.starts.back(), int(runs.stripes.size()));
+    QRegion covered;
+    for (int run = 0; run < runs.count(); ++run)
+        QVERIFY(runs.starts[run] < runs.starts[run + 1]);
+    for (const QRect &stripe : runs.stripes) {
+        // Stripes of the grid, on whole device rows, never sharing a row.
+        QCOMPARE(stripe.top() % grid.step(), 0);
+        const double top = stripe.top() * ratio;
+        const double bottom = (stripe.bottom() + 1) * ratio;
+        QVERIFY2(
+            std::abs(top - std::round(top)) < 1e-6 && std::abs(bottom - std::round(bottom)) < 1e-6,
+            qPrintable(QStringLiteral("rows %1 to %2").arg(stripe.top()).arg(stripe.bottom())));
+        QVERIFY(!covered.intersects(stripe));
+        covered += stripe;
+    }
+    QCOMPARE(work - covered, QRegion());
+}
+
 void TestPlayer::showAllScalesUniformlyAndLetterboxes()
 {
     const QTransform wide = m_player->showAllTransform(QSizeF(1000, 600));
@@ -498,7 +546,8 @@ void TestPlayer::idleWorkAskedForWhilePaintingRunsOnThePlayersThread()
     auto *asker = m_player->level(0)->attachNew<IdleAsker>(20);
     QImage frame(QSize(400, 300), QImage::Format_ARGB32_Premultiplied);
     m_player->paintInto(frame, QSizeF(frame.size()));
-    QCOMPARE(asker->asked.load(), 1);
+    // Once for each stripe the frame was painted in.
+    QVERIFY(asker->asked.load() >= 1);
     for (int i = 0; i < 1000 && !asker->ranOn; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(asker->ranOn.load(), QThread::currentThread());

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// The stripe grid of a frame, its runs of stripes, and painting them at once on the pool.
+#include "stripes.h"
+
+#include "damage.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+
+namespace movie {
+
+namespace {
+
+// Logical rows per stripe, about.
+constexpr int wantedRows = 180;
+
+bool onDevicePixel(int row, qreal ratio)
+{
+    const double device = row * ratio;
+    return std::abs(device - std::round(device)) < 1e-6;
+}
+
+} // namespace
+
+StripeGrid::StripeGrid(int logicalHeight, qreal ratio)
+    : m_height(std::max(logicalHeight, 0))
+    , m_ratio(ratio)
+    , m_step(m_height)
+{
+    // The fewest rows that end on a whole device pixel (1 at a whole ratio,
+    // 2 at 1.5, 4 at 1.25), as many times as comes nearest the wanted height.
+    for (int rows = 1; rows <= wantedRows; ++rows) {
+        if (onDevicePixel(rows, ratio)) {
+            m_step = rows * std::max(1, int(std::lround(double(wantedRows) / rows)));
+            break;
+        }
+    }
+    m_step = std::max(m_step, 1);
+}
+
+StripeGrid::Runs StripeGrid::runsOf(const QRegion &work, qint64 pixelsEach, int most) const
+{
+    Runs runs;
+    runs.starts.push_back(0);
+    if (work.isEmpty())
+        return runs;
+    const QRect bounds = work.boundingRect();
+    std::vector<qint64> areas;
+    for (int top = std::max(0, bounds.top()) / m_step * m_step; top <= bounds.bottom();
+         top += m_step) {
+        const QRect stripe(bounds.left(), top, bounds.width(), m_step);
+        const qint64 area = areaOf(work & stripe);
+        if (area == 0)
+            continue;
+        runs.stripes.push_back(stripe);
+        areas.push_back(area);
+    }
+    qint64 total = 0;
+    for (const qint64 a : areas)
+        total += a;
+    const double device = double(total) * m_ratio * m_ratio;
+    const auto wanted = qint64(std::ceil(device / double(std::max<qint64>(pixelsEach, 1))));
+    const int count = int(std::clamp<qint64>(wanted, 1, std::min<qint64>(std::max(most, 1), qint64(areas.size()))));
+    // Each run takes neighbours until its share of the work is reached.
+    qint64 done = 0;
+    for (int i = 0; i < int(areas.size()); ++i) {
+        done += areas[i];
+        const int reached = runs.count();
+        if (reached < count - 1 && done * count >= total * (reached + 1) && i + 1 < int(areas.size()))
+            runs.starts.push_back(i + 1);
+    }
+    runs.starts.push_back(int(runs.stripes.size()));
+    return runs;
+}
+
+void runAtOnce(int count, const std::function<void(int)> &job)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (count <= 0)
+        return;
+    if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
+        for (int i = 0; i < count; ++i)
+            job(i);
+        return;
+    }
+    QSemaphore done;
+    for (int i = 0; i < count; ++i) {
+        pool->start([&job, &done, i] {
+            job(i);
+            done.release();
+        });
+    }
+    done.acquire(count);
+}
+
+SharedPixels::SharedPixels(QImage &image)
+    : m_bits(image.bits())
+    , m_size(image.size())
+    , m_bytesPerLine(image.bytesPerLine())
+    , m_format(image.format())
+    , m_ratio(image.devicePixelRatio())
+{
+}
+
+QImage SharedPixels::view() const
+{
+    QImage view(m_bits, m_size.width(), m_size.height(), m_bytesPerLine, m_format);
+    view.setDevicePixelRatio(m_ratio);
+    return view;
+}
+
+} // namespace movie

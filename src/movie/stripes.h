@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// A frame painted in horizontal stripes of a fixed grid, several stripes at once on the pool.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <functional>
+#include <vector>
+
+namespace movie {
+
+// The stripes a frame is painted in: rows of a grid that the frame's size
+// alone fixes, each starting on a whole device pixel, so that two stripes
+// never share a pixel and their painters can run at the same time.
+//
+// Every painting of the frame, whole or of what changed, clips to the same
+// grid. The raster engine steps the edges of an aliased shape from the top
+// of the clip it is painted under, so a pixel comes out the same only when
+// both paintings start that shape's rows at the same place.
+class StripeGrid
+{
+public:
+    // For a frame `logicalHeight` rows high at `ratio` device pixels to a
+    // logical one; a ratio with no whole device row near the wanted height
+    // gives one stripe.
+    StripeGrid(int logicalHeight, qreal ratio);
+
+    // The grid stripes `work` (logical units) lies in, top to bottom, each
+    // as wide as the work, grouped into at most `most` runs of neighbours
+    // of about equal work and of at least `pixelsEach` device pixels of it
+    // each.
+    struct Runs
+    {
+        std::vector<QRect> stripes;
+        std::vector<int> starts; // where each run starts in `stripes`, and the end
+        int count() const { return int(starts.size()) - 1; }
+    };
+    Runs runsOf(const QRegion &work, qint64 pixelsEach, int most) const;
+
+    int step() const { return m_step; }
+
+private:
+    int m_height;
+    qreal m_ratio;
+    int m_step; // logical rows per stripe
+};
+
+// Runs job(0) … job(count - 1) at once on the global pool's threads and
+// returns when all are done. From a thread of the pool itself, or with no
+// pool, they run here one after the other. Painting on a pool thread also
+// keeps the raster engine from splitting each fill across threads of its
+// own, which for a full stage costs more in hand-overs than it saves.
+void runAtOnce(int count, const std::function<void(int)> &job);
+
+// A picture's pixels, for painters on several threads at once: each takes
+// a view of its own (a painter belongs to the picture it paints on, so one
+// picture takes one painter at a time), and each keeps to rows of its own.
+class SharedPixels
+{
+public:
+    // Detaches `image` here, on the caller's thread; it must outlive the views.
+    explicit SharedPixels(QImage &image);
+    QImage view() const;
+
+private:
+    uchar *m_bits;
+    QSize m_size;
+    qsizetype m_bytesPerLine;
+    QImage::Format m_format;
+    qreal m_ratio;
+};
+
+} // namespace movie
