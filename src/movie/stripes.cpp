@@ -49,8 +49,10 @@ StripeGrid::Runs StripeGrid::runsOf(const QRegion &work, qint64 pixelsEach, int 
         return runs;
     const QRect bounds = work.boundingRect();
     std::vector<qint64> areas;
-    for (int top = std::max(0, bounds.top()) / m_step * m_step; top <= bounds.bottom();
-         top += m_step) {
+    // The grid row at or above the work's top, rows above the frame's included.
+    const int first
+        = bounds.top() >= 0 ? bounds.top() / m_step : -((m_step - 1 - bounds.top()) / m_step);
+    for (int top = first * m_step; top <= bounds.bottom(); top += m_step) {
         const QRect stripe(bounds.left(), top, bounds.width(), m_step);
         const qint64 area = areaOf(work & stripe);
         if (area == 0)
@@ -58,18 +60,22 @@ StripeGrid::Runs StripeGrid::runsOf(const QRegion &work, qint64 pixelsEach, int 
         runs.stripes.push_back(stripe);
         areas.push_back(area);
     }
+    if (areas.empty())
+        return runs;
     qint64 total = 0;
     for (const qint64 a : areas)
         total += a;
     const double device = double(total) * m_ratio * m_ratio;
     const auto wanted = qint64(std::ceil(device / double(std::max<qint64>(pixelsEach, 1))));
-    const int count = int(std::clamp<qint64>(wanted, 1, std::min<qint64>(std::max(most, 1), qint64(areas.size()))));
+    const int count = int(
+        std::clamp<qint64>(wanted, 1, std::min<qint64>(std::max(most, 1), qint64(areas.size()))));
     // Each run takes neighbours until its share of the work is reached.
     qint64 done = 0;
     for (int i = 0; i < int(areas.size()); ++i) {
         done += areas[i];
         const int reached = runs.count();
-        if (reached < count - 1 && done * count >= total * (reached + 1) && i + 1 < int(areas.size()))
+        if (reached < count - 1 && done * count >= total * (reached + 1)
+            && i + 1 < int(areas.size()))
             runs.starts.push_back(i + 1);
     }
     runs.starts.push_back(int(runs.stripes.size()));
@@ -102,8 +108,7 @@ SharedPixels::SharedPixels(QImage &image)
     , m_bytesPerLine(image.bytesPerLine())
     , m_format(image.format())
     , m_ratio(image.devicePixelRatio())
-{
-}
+{ }
 
 QImage SharedPixels::view() const
 {

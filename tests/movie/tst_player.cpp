@@ -494,6 +494,7 @@ void TestPlayer::stripesPartTheWorkOnWholeDeviceRows_data()
         QTest::newRow("a ragged region" + at) << ratio << ragged << 6;
         QTest::newRow("one run" + at) << ratio << page << 1;
         QTest::newRow("a few rows" + at) << ratio << QRegion(5, 200, 30, 7) << 6;
+        QTest::newRow("rows above the frame" + at) << ratio << QRegion(0, -50, 400, 300) << 6;
     }
 }
 
