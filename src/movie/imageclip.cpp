@@ -65,8 +65,17 @@ void ImageClip::paintContent(QPainter &painter, const PaintContext &) const
         return;
     const QRectF rect(QPointF(0, 0), m_size);
     const QSize size = deviceSize(painter, rect);
-    m_lastDeviceSize.store(size, std::memory_order_relaxed);
+    m_lastDeviceSize.store(quint64(quint32(size.width())) << 32 | quint32(size.height()),
+                           std::memory_order_relaxed);
     drawImage(painter, rect, m_file->image(m_asset, size));
+}
+
+QSize ImageClip::lastDeviceSize() const
+{
+    const quint64 packed = m_lastDeviceSize.load(std::memory_order_relaxed);
+    if (packed == 0)
+        return {};
+    return {int(quint32(packed >> 32)), int(quint32(packed))};
 }
 
 } // namespace movie

@@ -38,7 +38,7 @@ public:
     // and spares the filtering.
     static void drawImage(QPainter &painter, const QRectF &rect, const QImage &image);
     // The pixel size it was last drawn at (empty before the first paint).
-    QSize lastDeviceSize() const { return m_lastDeviceSize.load(std::memory_order_relaxed); }
+    QSize lastDeviceSize() const;
 
 protected:
     void paintContent(QPainter &painter, const PaintContext &context) const override;
@@ -47,8 +47,9 @@ private:
     std::shared_ptr<MovieFile> m_file;
     QString m_asset;
     QSizeF m_size;
-    // Stripes of one frame are painted on several threads at once.
-    mutable std::atomic<QSize> m_lastDeviceSize {QSize()};
+    // Width and height in one word: stripes of one frame are painted on
+    // several threads at once.
+    mutable std::atomic<quint64> m_lastDeviceSize {0};
 };
 
 } // namespace movie
