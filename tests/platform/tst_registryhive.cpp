@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include <csignal>
@@ -101,18 +102,32 @@ Stored get(platform::Registry &registry, RegRoot root, const QByteArray &keyPath
     return stored;
 }
 
+// Writes count values named prefix0, prefix1, …; the first that fails ends it.
+// Off the GUI thread, so that each write waits for the lock as long as a
+// background writer does: three writers taking turns on a slow disk can keep
+// one waiting past the window's shorter limit, which is there so that the
+// window never freezes (see stuckWriterDoesNotFreezeUs), not to drop writes.
+RegResult writeValues(const QString &hivePath, const QByteArray &prefix, int count)
+{
+    RegResult result = RegResult::Success;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        RegistryHive hive(hivePath);
+        for (int i = 0; i < count && result == RegResult::Success; ++i) {
+            const QByteArray name = prefix + QByteArray::number(i);
+            result = put(hive, RegRoot::LocalMachine, "SOFTWARE\\Race", name, RegType::RegSz,
+                         name + '\0');
+        }
+    }));
+    thread->start();
+    thread->wait();
+    return result;
+}
+
 // The child's part of the two-process test: wait for "go", then write count values.
 int runWriter(const QString &hivePath, const QByteArray &prefix, int count)
 {
-    RegistryHive hive(hivePath);
     std::getchar();
-    for (int i = 0; i < count; ++i) {
-        const QByteArray name = prefix + QByteArray::number(i);
-        if (put(hive, RegRoot::LocalMachine, "SOFTWARE\\Race", name, RegType::RegSz, name + '\0')
-            != RegResult::Success)
-            return 1;
-    }
-    return 0;
+    return writeValues(hivePath, prefix, count) == RegResult::Success ? 0 : 1;
 }
 
 // The child's part of the stuck-writer test: take the hive's lock and keep it.
@@ -476,13 +491,8 @@ private slots:
         for (const auto &process : writers)
             process->write("go\n"), process->waitForBytesWritten();
 
+        QCOMPARE(writeValues(m_path, "c", count), RegResult::Success);
         RegistryHive hive(m_path);
-        for (int i = 0; i < count; ++i) {
-            const QByteArray name = "c" + QByteArray::number(i);
-            QCOMPARE(put(hive, RegRoot::LocalMachine, "SOFTWARE\\Race", name, RegType::RegSz,
-                         name + '\0'),
-                     RegResult::Success);
-        }
         for (const auto &process : writers) {
             QVERIFY(process->waitForFinished(120000));
             QCOMPARE(process->exitStatus(), QProcess::NormalExit);
