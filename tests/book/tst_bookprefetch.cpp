@@ -84,8 +84,13 @@ void TestBookPrefetch::theFirstPaintPrefetchesTheNeighbours()
 
     QImage image(QSize(800, 600), QImage::Format_ARGB32_Premultiplied);
     book.player.paintInto(image, QSizeF(image.size()));
-    for (int i = 0; i < 1000 && !missing().isEmpty(); ++i)
+    // The paint's request reaches the player's thread as an event; its
+    // decodes run on the cache's threads, which a busy machine may keep
+    // waiting longer than any number of event loops.
+    for (int i = 0; i < 1000 && !missing().isEmpty(); ++i) {
         QCoreApplication::processEvents();
+        book.player.runIdleJobs();
+    }
     QCOMPARE(missing(), QList<int>());
 }
 
