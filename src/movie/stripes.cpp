@@ -26,9 +26,8 @@ bool onDevicePixel(int row, qreal ratio)
 } // namespace
 
 StripeGrid::StripeGrid(int logicalHeight, qreal ratio)
-    : m_height(std::max(logicalHeight, 0))
-    , m_ratio(ratio)
-    , m_step(m_height)
+    : m_ratio(ratio)
+    , m_step(logicalHeight)
 {
     // The fewest rows that end on a whole device pixel (1 at a whole ratio,
     // 2 at 1.5, 4 at 1.25), as many times as comes nearest the wanted height.
@@ -49,6 +48,7 @@ StripeGrid::Runs StripeGrid::runsOf(const QRegion &work, qint64 pixelsEach, int 
         return runs;
     const QRect bounds = work.boundingRect();
     std::vector<qint64> areas;
+    qint64 total = 0;
     // The grid row at or above the work's top, rows above the frame's included.
     const int first
         = bounds.top() >= 0 ? bounds.top() / m_step : -((m_step - 1 - bounds.top()) / m_step);
@@ -59,12 +59,10 @@ StripeGrid::Runs StripeGrid::runsOf(const QRegion &work, qint64 pixelsEach, int 
             continue;
         runs.stripes.push_back(stripe);
         areas.push_back(area);
+        total += area;
     }
     if (areas.empty())
         return runs;
-    qint64 total = 0;
-    for (const qint64 a : areas)
-        total += a;
     const double device = double(total) * m_ratio * m_ratio;
     const auto wanted = qint64(std::ceil(device / double(std::max<qint64>(pixelsEach, 1))));
     const int count = int(

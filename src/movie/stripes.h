@@ -41,7 +41,6 @@ public:
     int step() const { return m_step; }
 
 private:
-    int m_height;
     qreal m_ratio;
     int m_step; // logical rows per stripe
 };
