@@ -190,6 +190,19 @@ Leaf leafAt(const SoftTurn &turn, double e)
     return leafAt(turn, cornerAt(turn, e));
 }
 
+// Whether what is drawn inside `bounds` (painter coordinates), or within
+// two device pixels of it, can show through the painter's clip: a frame is
+// painted a stripe at a time, and each stripe skips what lies wholly
+// outside it.
+bool mayShow(const QPainter &painter, const QRectF &bounds)
+{
+    if (!painter.hasClipping())
+        return true;
+    const QTransform device = painter.deviceTransform();
+    return device.mapRect(painter.clipBoundingRect())
+        .intersects(device.mapRect(bounds).adjusted(-2, -2, 2, 2));
+}
+
 void drawFlat(QPainter &painter, const QRectF &rect, const QImage &image)
 {
     if (image.isNull())
@@ -205,7 +218,7 @@ void drawFlat(QPainter &painter, const QRectF &rect, const QImage &image)
 void drawClipped(QPainter &painter, const QPainterPath &area, const QImage &image,
                  const QRectF &rect, const QTransform &placement = {})
 {
-    if (area.isEmpty())
+    if (area.isEmpty() || !mayShow(painter, area.boundingRect()))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -255,7 +268,7 @@ Rows rowsShown(const QPainter &painter)
 // light as these the hand-over costs several times the work itself.
 void fillInSlabs(QPainter &painter, const QPolygonF &area, const QBrush &brush)
 {
-    if (area.size() < 3)
+    if (area.size() < 3 || !mayShow(painter, area.boundingRect()))
         return;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
@@ -384,6 +397,8 @@ QPolygonF freeEdges(const Piece &piece)
 // times slower.
 void strokeSmooth(QPainter &painter, const QPainterPath &path, const QColor &colour)
 {
+    if (!mayShow(painter, path.boundingRect()))
+        return;
     QPen pen(colour, 1);
     pen.setCosmetic(true);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -423,7 +438,8 @@ bool crossing(const QPolygonF &polygon, double y, double &from, double &to)
 // what is certain at both its edges: of the flap's width, the part it covers
 // at both, so the page still shows wherever the flap does not; of the fold,
 // the nearer side, and the little steps this leaves lie under the flap,
-// which borders the fold all along.
+// which borders the fold all along. Bands outside the painter's clip are
+// left out.
 void drawFlatAround(QPainter &painter, const QRectF &page, const QImage &image,
                     const QPolygonF &flap, const Line *fold)
 {
@@ -449,10 +465,19 @@ void drawFlatAround(QPainter &painter, const QRectF &page, const QImage &image,
             ? y
             : (std::round(y * device.m22() + device.dy()) - device.dy()) / device.m22();
     };
+    const Rows shown = rowsShown(painter);
     double y0 = page.top();
     for (int k = 1; k <= bands; ++k) {
         const double y1
             = k == bands ? page.bottom() : onRow(page.top() + page.height() * k / bands);
+        // At the page's own edges the picture is its own limit: a clip
+        // there could only shave off part of its outermost pixels.
+        const double t = y0 <= page.top() ? page.top() - 2 : y0;
+        const double b = y1 >= page.bottom() ? page.bottom() + 2 : y1;
+        if (!shown.meets(t, b)) {
+            y0 = y1;
+            continue;
+        }
         double left = page.left();
         double right = page.right();
         if (fold) {
@@ -474,12 +499,8 @@ void drawFlatAround(QPainter &painter, const QRectF &page, const QImage &image,
             if (to - from <= 0)
                 continue;
             painter.save();
-            // At the page's own edges the picture is its own limit: a clip
-            // there could only shave off part of its outermost pixels.
             const double l = from <= page.left() ? page.left() - 2 : from;
             const double r = to >= page.right() ? page.right() + 2 : to;
-            const double t = y0 <= page.top() ? page.top() - 2 : y0;
-            const double b = y1 >= page.bottom() ? page.bottom() + 2 : y1;
             painter.setClipRect(QRectF(QPointF(l, t), QPointF(r, b)), Qt::IntersectClip);
             drawFlat(painter, page, image);
             painter.restore();

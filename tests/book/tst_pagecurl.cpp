@@ -214,6 +214,8 @@ private slots:
     void blankPagesArePaper();
     void hardTurn_data();
     void hardTurn();
+    void aStripeShowsWhatTheWholeShows_data();
+    void aStripeShowsWhatTheWholeShows();
 };
 
 void TestPageCurl::easesFromRestToLanding()
@@ -562,6 +564,80 @@ void TestPageCurl::hardTurn()
              qPrintable(QString::number(nearHeight)));
     QVERIFY2(farHeight > nearHeight * 1.015,
              qPrintable(QStringLiteral("far %1, near %2").arg(farHeight).arg(nearHeight)));
+}
+
+// A frame is painted a stripe of rows at a time, and each stripe leaves out
+// the bands, slabs and outlines that lie wholly outside it. Put together, the
+// stripes show what one painting of the whole does. Where an aliased edge
+// crosses a row the raster engine may put it a pixel over when the clip
+// starts elsewhere, so a few pixels a row may differ; a band left out where
+// it shows differs along its whole width.
+void TestPageCurl::aStripeShowsWhatTheWholeShows_data()
+{
+    QTest::addColumn<QString>("kind"); // soft, held or hard
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<int>("rows"); // device rows a stripe
+    for (const bool forward : {true, false}) {
+        for (const double t : {0.15, 0.5, 0.85})
+            QTest::addRow("soft %s at %g", forward ? "forward" : "back", t)
+                << QStringLiteral("soft") << forward << t << (t == 0.5 ? 37 : 180);
+        QTest::addRow("held %s", forward ? "forward" : "back")
+            << QStringLiteral("held") << forward << 0.3 << 64;
+        for (const double t : {0.25, 0.75})
+            QTest::addRow("hard %s at %g", forward ? "opening" : "closing", t)
+                << QStringLiteral("hard") << forward << t << 45;
+    }
+}
+
+void TestPageCurl::aStripeShowsWhatTheWholeShows()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, forward);
+    QFETCH(double, t);
+    QFETCH(int, rows);
+    const QImage stay = ramp(1);
+    const QImage front = ramp(2);
+    const QImage back = quadrants();
+    auto paint = [&](QPainter &p) {
+        Canvas::place(p);
+        p.fillRect(QRectF(-10, -40, 820, 640), underColour);
+        if (kind == QLatin1String("hard")) {
+            book::paintHardTurn(p, forward ? frontCover : backCover,
+                                forward ? backCover : frontCover, spineX, t, back, front);
+        } else if (kind == QLatin1String("held")) {
+            const QRectF &turning = forward ? rightPage : leftPage;
+            const QPointF corner(forward ? turning.right() - 120 : turning.left() + 120,
+                                 turning.bottom() - 60);
+            book::paintSoftTurnAt(p, leftPage, rightPage, forward, corner, stay, front, back);
+        } else {
+            book::paintSoftTurn(p, leftPage, rightPage, forward, t, stay, front, back, 2);
+        }
+    };
+    Canvas whole;
+    {
+        QPainter p(&whole.image);
+        paint(p);
+    }
+    Canvas striped;
+    for (int top = 0; top < striped.image.height(); top += rows) {
+        QPainter p(&striped.image);
+        p.setClipRect(QRect(0, top, striped.image.width(), rows));
+        paint(p);
+    }
+    int worstRow = -1;
+    int worst = 0;
+    for (int y = 0; y < whole.image.height(); ++y) {
+        int differ = 0;
+        for (int x = 0; x < whole.image.width(); ++x)
+            differ += !near(whole.image.pixelColor(x, y), striped.image.pixelColor(x, y), 8);
+        if (differ > worst) {
+            worst = differ;
+            worstRow = y;
+        }
+    }
+    QVERIFY2(worst <= 6,
+             qPrintable(QStringLiteral("%1 pixels differ in row %2").arg(worst).arg(worstRow)));
 }
 
 QTEST_MAIN(TestPageCurl)

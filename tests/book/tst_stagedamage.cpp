@@ -6,6 +6,7 @@
 #include "movie/damage.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
+#include "movie/stripes.h"
 #include "movie/textclip.h"
 
 #include <QPainterPath>
@@ -76,6 +77,7 @@ private slots:
     void coveredAndRepeatedPicturesAreNoDamage_data();
     void coveredAndRepeatedPicturesAreNoDamage();
     void idleWorkWaitsWhileALeafMoves();
+    void textInStripesIsTheTextOfOnePainting();
 
 public:
     static constexpr double fallBackStep = 60;
@@ -615,6 +617,59 @@ void TestStageDamage::idleWorkWaitsWhileALeafMoves()
         m_book->player.step();
     QVERIFY(m_book->root()->allBook()->child(QStringLiteral("turn_page_left"))->isPlaying());
     QTRY_VERIFY(ran);
+}
+
+// A frame is painted in stripes, and a text field wholly outside a stripe is
+// not laid out there; put together, the stripes show every field as one
+// painting of the whole stage does, glyph for glyph.
+void TestStageDamage::textInStripesIsTheTextOfOnePainting()
+{
+    const QSize size(800, 600);
+    const int step = movie::StripeGrid(size.height(), 1).step();
+    const QTransform onStage = m_book->player.showAllTransform(QSizeF(size)).inverted();
+    struct Field
+    {
+        QRectF box; // in the frame
+        QString text;
+        QColor border;
+    };
+    const Field fields[] = {
+        // across a stripe's edge, framed
+        {QRectF(40, step - 18, 300, 40), QStringLiteral("星河札記 across"), Qt::darkBlue},
+        // wholly inside one stripe
+        {QRectF(420, step + 40, 300, 40), QStringLiteral("inside one stripe"), {}},
+        // more text than its box holds, just above an edge
+        {QRectF(60, 2 * step - 44, 120, 40), QStringLiteral("overflowing its little box"), {}},
+        // framed, its frame's top a quarter of a row below an edge: the pen's
+        // smoothing reaches over it
+        {QRectF(420, 2 * step + 0.25, 300, 40), QStringLiteral("ÂÊÎ Ölçü"), Qt::black},
+    };
+    int depth = 9000;
+    for (const Field &f : fields) {
+        auto text = std::make_unique<movie::TextClip>(QStringLiteral("field%1").arg(depth),
+                                                      onStage.mapRect(f.box),
+                                                      movie::TextClip::bookFont(30), Qt::black);
+        text->setText(f.text);
+        if (f.border.isValid())
+            text->setBorder(f.border, Qt::white);
+        m_book->root()->attach(std::move(text), depth++);
+    }
+    const QImage whole = m_book->player.renderImage(size).convertToFormat(QImage::Format_RGB32);
+    QImage striped(size, QImage::Format_RGB32);
+    striped.fill(Qt::magenta);
+    m_book->player.paintInto(striped, QSizeF(size));
+    for (const Field &f : fields) {
+        const QRect around = f.box.toAlignedRect().adjusted(-30, -30, 30, 30) & striped.rect();
+        int inked = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                QVERIFY2(whole.pixel(x, y) == striped.pixel(x, y),
+                         qPrintable(QStringLiteral("%1 at (%2, %3)").arg(f.text).arg(x).arg(y)));
+                inked += qGray(whole.pixel(x, y)) < 80;
+            }
+        }
+        QVERIFY2(inked > 50, qPrintable(f.text)); // the text is there at all
+    }
 }
 
 QTEST_MAIN(TestStageDamage)
