@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -160,6 +162,54 @@ void openCoverFirstFrame(benchmark::State &state)
     state.counters["painted_pixels"] = painted;
 }
 BENCHMARK(openCoverFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The first frame of a turn after the reader has read the spread for a
+// while. With the argument 0 the painting threads have been let go in the
+// pause, as the thread pool does after half a minute by default; with 1 they
+// were kept, as the program keeps them. The pause itself is cut short.
+void firstFrameAfterAPause(benchmark::State &state)
+{
+    const bool kept = state.range(0) != 0;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int expiry = pool->expiryTimeout();
+    Book book;
+    if (!book.ok) {
+        state.SkipWithError("the book movie does not load");
+        return;
+    }
+    Screen screen;
+    int spread = 3;
+    std::vector<double> firsts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.allBook()->jumpTo(spread);
+        book.player.drain();
+        spread = spread >= 25 ? 3 : spread + 1;
+        screen.paint(book.player);
+        book.player.runIdleJobs();
+        // Long enough for idle threads to be let go at the shortest expiry.
+        pool->setExpiryTimeout(kept ? -1 : 0);
+        QThread::msleep(60);
+        book.player.advanceTime(book.player.clock().frameInterval() / 2);
+        book.player.keyPress(movie::keycode::Right);
+        book.player.keyRelease(movie::keycode::Right);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        screen.paint(book.player);
+        firsts.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        book.player.step(12);
+        state.ResumeTiming();
+    }
+    pool->setExpiryTimeout(expiry);
+    std::sort(firsts.begin(), firsts.end());
+    if (!firsts.empty()) {
+        state.counters["first_median_ms"] = firsts[firsts.size() / 2];
+        state.counters["first_max_ms"] = firsts.back();
+    }
+}
+BENCHMARK(firstFrameAfterAPause)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(23);
 
 // An open spread with nothing moving, for comparison: the cost of the
 // stage itself.

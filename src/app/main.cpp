@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QThreadPool>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,11 @@ int main(int argc, char *argv[])
     if (printToFile && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The threads that paint the book's frames stay for the whole reading. The pool would let
+    // them go after half a minute without work, which is less time than most pages are read
+    // for: the next turn would then start its threads anew, each painting its first stripe
+    // with nothing of the book's fonts and shading made yet.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     QApplication::setOrganizationName(QStringLiteral("tarquel"));
     QApplication::setApplicationName(QStringLiteral("ebook"));
     QApplication::setDesktopFileName(QStringLiteral(EBOOK_APP_ID));
