@@ -98,9 +98,11 @@ int main(int argc, char *argv[])
     // The window is up, at its full size, before the book starts, so that
     // whatever the book opens at start (the guide) opens centred over it.
     // The start-up benchmark: once the movie's first frame is painted, say
-    // so and end at once.
+    // so and end at once, leaving no lock behind: each start it times is one
+    // after the book was closed, not after a crash.
     if (qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT")) {
-        QObject::connect(form.ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, [] {
+        QObject::connect(form.ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, [&instance] {
+            instance.release();
             std::fputs("first-paint\n", stdout);
             std::fflush(stdout);
             std::_Exit(0);

@@ -34,8 +34,14 @@ SingleInstance::SingleInstance(const QString &bookId, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (m_server)
         m_server->close();
+    m_lock.reset();
 }
 
 bool SingleInstance::claim()

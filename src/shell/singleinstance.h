@@ -30,6 +30,9 @@ public:
     // From a later start: asks the running copy to come to the front. False
     // when it could not be reached within `timeoutMs`.
     bool wakeRunning(int timeoutMs = 10000);
+    // Gives the claim up at once, as the end of this copy would: the next
+    // start finds no lock to take over.
+    void release();
 
     QString lockPath() const
     {
