@@ -3,6 +3,7 @@
 #include "pagecurl.h"
 
 #include "movie/imageclip.h"
+#include "movie/stripes.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -190,19 +191,6 @@ Leaf leafAt(const SoftTurn &turn, double e)
     return leafAt(turn, cornerAt(turn, e));
 }
 
-// Whether what is drawn inside `bounds` (painter coordinates), or within
-// two device pixels of it, can show through the painter's clip: a frame is
-// painted a stripe at a time, and each stripe skips what lies wholly
-// outside it.
-bool mayShow(const QPainter &painter, const QRectF &bounds)
-{
-    if (!painter.hasClipping())
-        return true;
-    const QTransform device = painter.deviceTransform();
-    return device.mapRect(painter.clipBoundingRect())
-        .intersects(device.mapRect(bounds).adjusted(-2, -2, 2, 2));
-}
-
 void drawFlat(QPainter &painter, const QRectF &rect, const QImage &image)
 {
     if (image.isNull())
@@ -218,7 +206,7 @@ void drawFlat(QPainter &painter, const QRectF &rect, const QImage &image)
 void drawClipped(QPainter &painter, const QPainterPath &area, const QImage &image,
                  const QRectF &rect, const QTransform &placement = {})
 {
-    if (area.isEmpty() || !mayShow(painter, area.boundingRect()))
+    if (area.isEmpty() || !movie::mayShow(painter, area.boundingRect()))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -268,7 +256,7 @@ Rows rowsShown(const QPainter &painter)
 // light as these the hand-over costs several times the work itself.
 void fillInSlabs(QPainter &painter, const QPolygonF &area, const QBrush &brush)
 {
-    if (area.size() < 3 || !mayShow(painter, area.boundingRect()))
+    if (area.size() < 3 || !movie::mayShow(painter, area.boundingRect()))
         return;
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
@@ -397,7 +385,7 @@ QPolygonF freeEdges(const Piece &piece)
 // times slower.
 void strokeSmooth(QPainter &painter, const QPainterPath &path, const QColor &colour)
 {
-    if (!mayShow(painter, path.boundingRect()))
+    if (!movie::mayShow(painter, path.boundingRect()))
         return;
     QPen pen(colour, 1);
     pen.setCosmetic(true);

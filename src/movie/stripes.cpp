@@ -4,6 +4,7 @@
 
 #include "damage.h"
 
+#include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -98,6 +99,15 @@ void runAtOnce(int count, const std::function<void(int)> &job)
         });
     }
     done.acquire(count);
+}
+
+bool mayShow(const QPainter &painter, const QRectF &bounds)
+{
+    if (!painter.hasClipping())
+        return true;
+    const QTransform device = painter.deviceTransform();
+    return device.mapRect(painter.clipBoundingRect())
+        .intersects(device.mapRect(bounds).adjusted(-2, -2, 2, 2));
 }
 
 SharedPixels::SharedPixels(QImage &image)

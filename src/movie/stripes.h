@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 namespace movie {
 
 // The stripes a frame is painted in: rows of a grid that the frame's size
@@ -51,6 +53,11 @@ private:
 // keeps the raster engine from splitting each fill across threads of its
 // own, which for a full stage costs more in hand-overs than it saves.
 void runAtOnce(int count, const std::function<void(int)> &job);
+
+// Whether anything drawn inside `bounds` (the painter's coordinates), or
+// within two device pixels of it, can show through the painter's clip: each
+// stripe of a frame leaves out what lies wholly outside it.
+bool mayShow(const QPainter &painter, const QRectF &bounds);
 
 // A picture's pixels, for painters on several threads at once: each takes
 // a view of its own (a painter belongs to the picture it paints on, so one

@@ -3,6 +3,7 @@
 #include "textclip.h"
 
 #include "keycodes.h"
+#include "stripes.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -129,14 +130,11 @@ void TextClip::paintContent(QPainter &painter, const PaintContext &) const
     // Laying out the text is the dear part: a field wholly outside the
     // painter's clip is not laid out at all. The margin of two ems keeps in
     // whatever ink a glyph puts beyond the box, and the frame's pen.
-    if (painter.hasClipping()) {
-        const qreal em = m_font.pixelSize() > 0 ? qreal(m_font.pixelSize())
-                                                : m_font.pointSizeF() * 96.0 / 72.0;
-        const qreal margin = 2 * std::max<qreal>(em, 8);
-        if (!painter.clipBoundingRect().intersects(
-                m_box.adjusted(-margin, -margin, margin, margin)))
-            return;
-    }
+    const qreal em
+        = m_font.pixelSize() > 0 ? qreal(m_font.pixelSize()) : m_font.pointSizeF() * 96.0 / 72.0;
+    const qreal margin = 2 * std::max<qreal>(em, 8);
+    if (!mayShow(painter, m_box.adjusted(-margin, -margin, margin, margin)))
+        return;
     if (m_border.isValid()) {
         painter.setPen(QPen(m_focused ? m_border.lighter(140) : m_border, 1));
         painter.setBrush(m_background.isValid() ? QBrush(m_background) : Qt::NoBrush);
