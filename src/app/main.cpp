@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 #include "shell/singleinstance.h"
 #include "shell/translations.h"
+#include "shell/windowbuffer.h"
 #include "toolbar/asxtoolbar.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QThreadPool>
 #include <QWindow>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -97,13 +99,16 @@ int main(int argc, char *argv[])
                      &shell::Form1::bringToFront);
     // The window is up, at its full size, before the book starts, so that
     // whatever the book opens at start (the guide) opens centred over it.
-    // The start-up benchmark: once the movie's first frame is painted, say
-    // so and end at once, leaving no lock behind: each start it times is one
-    // after the book was closed, not after a crash.
+    // The start-up benchmark: once the movie's first frame is painted into the window's buffer,
+    // say so with the wall-clock time in microseconds, and end at once, leaving no lock behind:
+    // each start it times is one after the book was closed, not after a crash.
     if (qEnvironmentVariableIsSet("EBOOK_QUIT_AFTER_FIRST_PAINT")) {
         QObject::connect(form.ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint, [&instance] {
+            const auto at = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
             instance.release();
-            std::fputs("first-paint\n", stdout);
+            std::printf("first-paint %lld\n", static_cast<long long>(at));
             std::fflush(stdout);
             std::_Exit(0);
         });
@@ -122,6 +127,9 @@ int main(int argc, char *argv[])
     };
     while (waited.elapsed() < 1000 && !atFullSize())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The window manager puts the window on screen some milliseconds from now: its buffer
+    // is made and paged in meanwhile.
+    shell::prepareWindowBuffer(&form);
     try {
         form.load();
     } catch (const std::exception &e) {

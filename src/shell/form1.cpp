@@ -155,9 +155,11 @@ void Form1::paintEvent(QPaintEvent *event)
     // The margin the player leaves round itself belongs to the book: its stage colour, so the
     // window has no light edge.
     QPainter painter(this);
-    const QColor stage = ShockwaveFlash1->Movie().isEmpty()
-        ? palette().color(QPalette::Window)
-        : ShockwaveFlash1->player().backgroundColor();
+    // The movie counts from the moment it is read: its first frame may already open the guide
+    // over this window, before the player has finished loading it.
+    const QColor stage = ShockwaveFlash1->player().hasMovie()
+        ? ShockwaveFlash1->player().backgroundColor()
+        : palette().color(QPalette::Window);
     painter.fillRect(event->rect(), stage);
 }
 
@@ -718,7 +720,8 @@ void Form1::showGuide()
             // The movie is still starting: no key or click may reach it before the guide's
             // modality holds them off.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        ShockwaveFlash1->repaint();
+        // The margin round the stage as well: it too stays on screen under the guide.
+        repaint();
     }
     QPointer<help::leftForm> guide = new help::leftForm(&saveShowHelp, this);
     setGuideWindow(guide);

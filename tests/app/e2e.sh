@@ -58,6 +58,19 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -n "$guide" ] || fail "no guide on the first start"
+# Under the guide the whole window is the book's: the margin right of the stage has the stage's
+# colour, neither the light window colour nor an unpainted black.
+stage_colour=$(grep -a -o -m1 '"backgroundColor": *"#[0-9a-fA-F]*"' "$movie" | grep -o '#[0-9a-fA-F]*' | tr a-f A-F)
+[ -n "$stage_colour" ] || fail "the movie names no stage colour"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+margin=""
+for _ in $(seq 20); do
+    import -display "$display" -window root "$work/guide.png"
+    margin=$(convert "$work/guide.png" -crop "1x1+$((X + WIDTH - 1))+$((Y + HEIGHT / 2))" -format '#%[hex:p{0,0}]' info:)
+    [ "$margin" = "$stage_colour" ] && break
+    sleep 0.1
+done
+[ "$margin" = "$stage_colour" ] || fail "the margin under the guide is $margin, not the stage's $stage_colour"
 grep -q '"showHelp" = REG_SZ 31 00' "$XDG_CONFIG_HOME/tarquel/registry.hive" || fail "the new hive holds no showHelp 1"
 xdotool windowactivate --sync "$guide" 2>/dev/null || true
 xdotool key Escape

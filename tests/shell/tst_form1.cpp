@@ -17,6 +17,7 @@
 #include "shell/translations.h"
 #include "toolbar/asxtoolbar.h"
 
+#include <QBackingStore>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -32,6 +33,8 @@ namespace {
 // What the probe movie saw, in order, and what the shell looked like then.
 QStringList probeLog;
 Form1 *probeForm = nullptr;
+// Whether the probe's first frame asks for the guide, as the book does at a first start.
+bool guideAtFirstFrame = false;
 
 QString shellState()
 {
@@ -64,6 +67,7 @@ private slots:
     void anUnwritableTempFolderFailsStartUp_data();
     void anUnwritableTempFolderFailsStartUp();
     void theStartUpGuideOpensOverAPaintedStage();
+    void theMarginUnderTheStartUpGuideHasTheStageColour();
     void normalWindowKeepsItsOneSize();
     void maximisedWindowSizesThePlayerToNinetyNinePercent();
     void minimisingChangesNothing();
@@ -112,7 +116,11 @@ void TestForm1::initTestCase()
             probeLog << QStringLiteral("set %1=%2 %3").arg(name, value.toText(), shellState());
         };
         auto root = std::make_unique<probe::ProbeRoot>(std::move(hooks));
-        root->setFrameAction(1, [] { probeLog << QStringLiteral("frame 1 ") + shellState(); });
+        root->setFrameAction(1, [] {
+            probeLog << QStringLiteral("frame 1 ") + shellState();
+            if (guideAtFirstFrame && probeForm)
+                probeForm->showGuide();
+        });
         root->placeLabel(QStringLiteral("mute"), 21);
         root->placeLabel(QStringLiteral("soundOn"), 22);
         return root;
@@ -335,6 +343,30 @@ void TestForm1::theStartUpGuideOpensOverAPaintedStage()
     m_form->removeEventFilter(&watch);
     QVERIFY(paintedBeforeGuide.has_value());
     QVERIFY(*paintedBeforeGuide);
+}
+
+void TestForm1::theMarginUnderTheStartUpGuideHasTheStageColour()
+{
+    // As at a first start: the window is up at its full size, and the book's first frame asks
+    // for the guide while the player is still loading it. What is on screen under the guide
+    // is what the window's buffer holds.
+    m_form->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_VERIFY(m_form->isMaximized());
+    QImage onScreen;
+    testing::whenModal([&](QWidget *guide) {
+        onScreen = static_cast<QImage *>(m_form->backingStore()->paintDevice())->copy();
+        guide->close();
+    });
+    guideAtFirstFrame = true;
+    m_form->load();
+    guideAtFirstFrame = false;
+    QVERIFY(!onScreen.isNull());
+    const QRect player = m_form->ShockwaveFlash1->geometry();
+    QVERIFY(player.right() < onScreen.width() - 2);
+    // The probe's stage is #202020.
+    QCOMPARE(onScreen.pixelColor(onScreen.width() - 1, onScreen.height() / 2).name(),
+             QStringLiteral("#202020"));
 }
 
 void TestForm1::normalWindowKeepsItsOneSize()
