@@ -2,13 +2,14 @@
 // The registry hive file: parsing, the lock, atomic writes, first-start seeds and unreadable files.
 #include "registryhive.h"
 
+#include "filelock.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -491,13 +492,14 @@ RegResult changeHive(const QString &path, const std::function<void(Hive &)> &cha
         qCWarning(lcPlatform) << "Cannot make the folder of registry hive" << path;
         return RegResult::Error;
     }
-    QLockFile lock(path + QStringLiteral(".lock"));
+    FileLock lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(recently ? 0 : lockTimeout())) {
-        qCWarning(lcPlatform) << "Cannot lock registry hive" << path << "error" << lock.error();
-        if (lock.error() == QLockFile::LockFailedError && !recently)
+        qCWarning(lcPlatform) << "Cannot lock registry hive" << path << "error"
+                              << int(lock.error());
+        if (lock.error() == FileLock::Error::Busy && !recently)
             heldUp.start();
-        return lock.error() == QLockFile::PermissionError ? RegResult::AccessDenied
-                                                          : RegResult::Error;
+        return lock.error() == FileLock::Error::Permission ? RegResult::AccessDenied
+                                                           : RegResult::Error;
     }
     heldUp.invalidate();
     LoadedHive loaded = loadHive(path);

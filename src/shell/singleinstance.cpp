@@ -46,14 +46,14 @@ void SingleInstance::release()
 
 bool SingleInstance::claim()
 {
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // A running book holds its lock for hours: only a dead owner makes it stale.
-    m_lock->setStaleLockTime(0);
+    // A running book holds its lock for hours; the system lets it go when the book ends,
+    // however it ends.
+    m_lock = std::make_unique<platform::FileLock>(lockPath());
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() != QLockFile::LockFailedError) {
+        if (m_lock->error() != platform::FileLock::Error::Busy) {
             // No lock can be made here at all: the book runs unguarded
             // rather than not at all.
-            qCWarning(lcInstance) << "cannot lock" << lockPath() << m_lock->error();
+            qCWarning(lcInstance) << "cannot lock" << lockPath() << int(m_lock->error());
             return true;
         }
         return false;

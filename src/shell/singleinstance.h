@@ -2,7 +2,8 @@
 // One running copy of a book per user: a later start hands over to the first.
 #pragma once
 
-#include <QLockFile>
+#include "platform/filelock.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -24,8 +25,8 @@ public:
     explicit SingleInstance(const QString &bookId, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this copy is the one to run: it holds the lock (a lock left
-    // by a copy that died is taken over) and listens for later starts.
+    // True when this copy is the one to run: it holds the lock (a copy that
+    // died holds none) and listens for later starts.
     bool claim();
     // From a later start: asks the running copy to come to the front. False
     // when it could not be reached within `timeoutMs`.
@@ -47,7 +48,7 @@ signals:
 private:
     QString m_folder;
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<platform::FileLock> m_lock;
     QLocalServer *m_server = nullptr;
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The registry hive file: round trips, names, broken files, concurrent writers, locks and seeds.
+#include "platform/filelock.h"
 #include "platform/registryhive.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -133,8 +133,8 @@ int runWriter(const QString &hivePath, const QByteArray &prefix, int count)
 // The child's part of the stuck-writer test: take the hive's lock and keep it.
 int holdLock(const QString &hivePath)
 {
-    QLockFile lock(hivePath + QStringLiteral(".lock"));
-    if (!lock.lock())
+    platform::FileLock lock(hivePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000))
         return 1;
     std::puts("locked");
     std::fflush(stdout);
@@ -552,7 +552,7 @@ private slots:
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "soundOn").data, raw("1\0"));
         QCOMPARE(get(hive, RegRoot::LocalMachine, bookKey, "showHelp").result, RegResult::NotFound);
 
-        // Once the holder is gone its lock is stale and writing works again.
+        // Once the holder is gone, so is its lock, and writing works again.
         ::kill(pid, SIGKILL);
         QVERIFY(holder.waitForFinished());
         QCOMPARE(put(hive, RegRoot::LocalMachine, bookKey, "soundOn", RegType::RegSz, raw("0\0")),
