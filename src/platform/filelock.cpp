@@ -19,8 +19,7 @@ namespace platform {
 
 FileLock::FileLock(QString path)
     : m_path(std::move(path))
-{
-}
+{ }
 
 FileLock::~FileLock()
 {
@@ -45,7 +44,7 @@ bool FileLock::tryLock(int timeoutMs)
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_error = errno == EACCES || errno == EPERM || errno == EROFS ? Error::Permission
-                                                                       : Error::Other;
+                                                                      : Error::Other;
         return false;
     }
     const QDeadlineTimer deadline(qMax(0, timeoutMs));

@@ -192,10 +192,21 @@ private slots:
         QVERIFY(m_disk->fill(room));
         const QByteArray blob(4000, '\x5a');
         QVERIFY(put(hive, "blob", RegType::RegBinary, blob) != RegResult::Success);
-        QVERIFY(put(hive, "soundOn", RegType::RegSz, QByteArray("0", 2)) != RegResult::Success);
         QCOMPARE(fileBytes(path), before);
         QCOMPARE(entries(folder), filesBefore);
         QCOMPARE(stored(hive, "soundOn"), QByteArray("1", 2));
+        // A change whose whole new file fits in the room left is made; with no room at all it
+        // fails as the blob did, and the old file stays.
+        const RegResult small = put(hive, "soundOn", RegType::RegSz, QByteArray("0", 2));
+        if (room == 0) {
+            QVERIFY(small != RegResult::Success);
+            QCOMPARE(fileBytes(path), before);
+            QCOMPARE(stored(hive, "soundOn"), QByteArray("1", 2));
+        } else {
+            QCOMPARE(small, RegResult::Success);
+            QCOMPARE(stored(hive, "soundOn"), QByteArray("0", 2));
+        }
+        QCOMPARE(entries(folder), filesBefore);
 
         m_disk->emptyFiller();
         QCOMPARE(put(hive, "soundOn", RegType::RegSz, QByteArray("0", 2)), RegResult::Success);
