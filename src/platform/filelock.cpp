@@ -38,15 +38,20 @@ bool FileLock::tryLock(int timeoutMs)
     if (isLocked())
         return true;
     m_error = Error::None;
+    const QByteArray path = QFile::encodeName(m_path);
     // Not through a link: the folder is the reader's own, and the lock file is only ever made
     // here.
-    const QByteArray path = QFile::encodeName(m_path);
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_error = errno == EACCES || errno == EPERM || errno == EROFS ? Error::Permission
-                                                                      : Error::Other;
+    const auto openFile = [&] {
+        const int opened
+            = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (opened < 0)
+            m_error = errno == EACCES || errno == EPERM || errno == EROFS ? Error::Permission
+                                                                          : Error::Other;
+        return opened;
+    };
+    int fd = openFile();
+    if (fd < 0)
         return false;
-    }
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
     int pause = 1;
     while (true) {
@@ -60,11 +65,9 @@ bool FileLock::tryLock(int timeoutMs)
                 return true;
             }
             ::close(fd);
-            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (fd < 0) {
-                m_error = Error::Other;
+            fd = openFile();
+            if (fd < 0)
                 return false;
-            }
             continue;
         }
         if (errno == EINTR)

@@ -29,7 +29,6 @@ public:
     bool isLocked() const;
     // Why the last tryLock failed.
     Error error() const { return m_error; }
-    QString path() const { return m_path; }
 
 private:
     QString m_path;
