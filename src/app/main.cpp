@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's start: print to a file, or claim the single copy, open the main window and run.
 #include "audio/soundmovie.h"
+#include "backends/backends.h"
 #include "book/bookmovie.h"
 #include "bookconfig.h"
 #include "bridge/shockwaveflash.h"
@@ -113,6 +114,10 @@ int main(int argc, char *argv[])
             std::_Exit(0);
         });
     }
+    // Sounds and downloads come later: their module loads beside the reading, once the book
+    // is on screen.
+    QObject::connect(form.ShockwaveFlash1, &bridge::ShockwaveFlash::firstPaint,
+                     [] { backends::preload(); });
     // The movie file is written while the window manager maximises the window.
     form.prepareMovieFile();
     form.showMaximized();

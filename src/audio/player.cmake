@@ -11,4 +11,4 @@ add_library(audioplayer STATIC
     player.h player.cpp
 )
 target_include_directories(audioplayer PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
-target_link_libraries(audioplayer PUBLIC movie bridge platform Qt6::Widgets Qt6::Multimedia)
+target_link_libraries(audioplayer PUBLIC movie bridge platform backends Qt6::Widgets)

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Narration through a Qt audio sink, and the factory that tests may replace.
+// Narration through the audio module's voices, and the factory that tests may replace.
 #include "sinknarration.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include <algorithm>
 
 namespace audio {
 
@@ -40,66 +37,55 @@ bool SinkNarration::start(const WavData &wav, qint64 fromUSecs)
 {
     stop();
     m_silent = false;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !device.isFormatSupported(wav.format)) {
+    const backends::Api *api = backends::api();
+    if (!api || !api->canPlay(wav.format)) {
         m_silent = true;
         return false;
     }
-    auto *sink = new QAudioSink(device, wav.format);
-    // The buffer is the sink's child and shares the samples: both go
-    // together, and only when the sink is deleted.
-    auto *buffer = new QBuffer(sink);
-    buffer->setData(wav.samples);
-    buffer->open(QIODevice::ReadOnly);
-    const qint64 from = wav.format.bytesForDuration(std::max<qint64>(0, fromUSecs));
-    buffer->seek(std::min<qint64>(from - from % std::max(1, wav.format.bytesPerFrame()),
-                                  wav.samples.size()));
-    sink->start(buffer);
-    if (sink->error() != QAudio::NoError) {
-        sink->stop();
-        sink->deleteLater();
+    auto voice
+        = api->startVoice(wav.format, wav.samples,
+                          wav.format.bytesForDuration(std::max<qint64>(0, fromUSecs)), 1.0, {});
+    if (!voice->started()) {
         m_silent = true;
         return false;
     }
-    m_sink = sink;
+    m_voice = std::move(voice);
     return true;
 }
 
 void SinkNarration::pause()
 {
-    if (m_sink)
-        m_sink->suspend();
+    if (m_voice)
+        m_voice->suspend();
 }
 
 void SinkNarration::resume()
 {
-    if (m_sink)
-        m_sink->resume();
+    if (m_voice)
+        m_voice->resume();
 }
 
 void SinkNarration::stop()
 {
-    if (QAudioSink *sink = m_sink.data()) {
-        m_sink = nullptr;
-        sink->stop();
-        sink->deleteLater();
-    }
+    m_voice.reset();
 }
 
 QString SinkNarration::state() const
 {
     if (m_silent)
         return QStringLiteral("silent");
-    if (!m_sink)
+    if (!m_voice)
         return QStringLiteral("stopped");
-    switch (m_sink->state()) {
-    case QAudio::SuspendedState:
+    switch (m_voice->state()) {
+    case backends::PcmVoice::State::Suspended:
         return QStringLiteral("paused");
-    case QAudio::StoppedState:
+    case backends::PcmVoice::State::Stopped:
         return QStringLiteral("stopped");
-    default:
-        return QStringLiteral("playing");
+    case backends::PcmVoice::State::Active:
+    case backends::PcmVoice::State::Idle:
+        break;
     }
+    return QStringLiteral("playing");
 }
 
 } // namespace audio

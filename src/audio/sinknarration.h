@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Narration played through a Qt audio sink from a buffer the sink owns.
+// Narration played through a voice of the audio module, from samples the voice shares.
 #pragma once
 
 #include "narrationoutput.h"
 
-#include <QPointer>
-
-class QAudioSink;
-
 namespace audio {
 
-// Plays narration through a Qt audio sink from a buffer that the sink
-// itself owns, so nothing it reads can be unmapped or freed under it. A
-// sink is only ever stopped and handed to deleteLater(), never deleted
-// while the audio backend may still call into it.
+// Plays narration through a voice of the audio module, which shares the
+// samples, so nothing it reads can be unmapped or freed under it.
 class SinkNarration : public NarrationOutput
 {
 public:
@@ -27,7 +21,7 @@ public:
     QString state() const override;
 
 private:
-    QPointer<QAudioSink> m_sink;
+    std::unique_ptr<backends::PcmVoice> m_voice;
     bool m_silent = false;
 };
 

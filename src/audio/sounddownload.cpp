@@ -2,6 +2,7 @@
 // The sound download: "loadSound", the size request, the transfer's states and the written file.
 #include "sounddownload.h"
 
+#include "backends/backends.h"
 #include "bookconfig.h"
 #include "download.h"
 #include "downloadhost.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLocale>
 #include <QUrl>
 #include <cmath>
@@ -60,8 +60,10 @@ void deleteFile(const QString &path)
 bool isOnThisMachine(const QString &url)
 {
     const QString host = QUrl(url).host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-        || QHostAddress(host).isLoopback();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const backends::Api *api = backends::api();
+    return api && api->isLoopback(host);
 }
 
 constexpr qsizetype writeBlock = 1 << 20;

@@ -55,9 +55,10 @@ std::optional<WavData> WavData::parse(const QByteArray &bytes)
             if (usable <= 0)
                 return std::nullopt;
             WavData wav;
-            wav.format.setChannelCount(channels);
-            wav.format.setSampleRate(int(rate));
-            wav.format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+            wav.format.channels = channels;
+            wav.format.sampleRate = int(rate);
+            wav.format.sample = bits == 8 ? backends::PcmFormat::Sample::UInt8
+                                          : backends::PcmFormat::Sample::Int16;
             wav.samples = bytes.mid(body, usable);
             return wav;
         }
@@ -69,9 +70,7 @@ std::optional<WavData> WavData::parse(const QByteArray &bytes)
 
 qint64 WavData::durationUSecs() const
 {
-    return format.isValid()
-        ? format.durationForBytes(qint32(std::min<qint64>(samples.size(), INT32_MAX)))
-        : 0;
+    return format.durationForBytes(samples.size());
 }
 
 } // namespace audio

@@ -2,7 +2,8 @@
 // The samples of a PCM WAV file, every size in its header checked against the bytes.
 #pragma once
 
-#include <QAudioFormat>
+#include "backends/backends.h"
+
 #include <QByteArray>
 #include <optional>
 
@@ -13,7 +14,7 @@ namespace audio {
 // bytes that are really there.
 struct WavData
 {
-    QAudioFormat format;
+    backends::PcmFormat format;
     QByteArray samples;
 
     // Nothing when the bytes are not 8- or 16-bit PCM WAV with samples.

@@ -2,14 +2,11 @@
 // The movie's sounds: the WAV decoder and the effect output playing a few sounds at once.
 #include "sound.h"
 
+#include "backends/backends.h"
 #include "logging.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QMediaDevices>
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
@@ -34,23 +31,23 @@ T readLe(const QByteArray &bytes, qsizetype at)
     return T(value);
 }
 
-QAudioFormat audioFormat(const WavSound &sound)
+backends::PcmFormat pcmFormat(const WavSound &sound)
 {
-    QAudioFormat format;
-    format.setSampleRate(sound.sampleRate);
-    format.setChannelCount(sound.channels);
+    backends::PcmFormat format;
+    format.sampleRate = sound.sampleRate;
+    format.channels = sound.channels;
     switch (sound.sample) {
     case WavSound::Sample::UInt8:
-        format.setSampleFormat(QAudioFormat::UInt8);
+        format.sample = backends::PcmFormat::Sample::UInt8;
         break;
     case WavSound::Sample::Int16:
-        format.setSampleFormat(QAudioFormat::Int16);
+        format.sample = backends::PcmFormat::Sample::Int16;
         break;
     case WavSound::Sample::Int32:
-        format.setSampleFormat(QAudioFormat::Int32);
+        format.sample = backends::PcmFormat::Sample::Int32;
         break;
     case WavSound::Sample::Float:
-        format.setSampleFormat(QAudioFormat::Float);
+        format.sample = backends::PcmFormat::Sample::Float;
         break;
     }
     return format;
@@ -61,8 +58,6 @@ std::vector<EffectSoundOutput *> &outputs()
     static std::vector<EffectSoundOutput *> all;
     return all;
 }
-
-int liveSinks = 0;
 
 } // namespace
 
@@ -217,81 +212,52 @@ void EffectSoundOutput::play(const QString &path, int volume)
     const std::shared_ptr<const WavSound> wav = sound(path);
     if (!wav || wav->samples.isEmpty())
         return;
-
-    if (int(m_voices.size()) >= maxVoices) {
-        release(m_voices.front().sink);
-        m_voices.erase(m_voices.begin());
+    const backends::Api *api = backends::api();
+    if (!api) {
+        m_silent = true;
+        return;
     }
 
-    // The sink has no parent: it is only ever deleted later, never inside a
-    // parent's destructor while the back end may still call into it.
-    auto *sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), audioFormat(*wav));
-    ++liveSinks;
-    QObject::connect(sink, &QObject::destroyed, [] { --liveSinks; });
-    auto *buffer = new QBuffer(sink);
-    buffer->setData(wav->samples);
-    buffer->open(QIODevice::ReadOnly);
-    sink->setVolume(volume / 100.0);
-    m_voices.push_back({path, sink});
-    QObject::connect(
-        sink, &QAudioSink::stateChanged, sink,
-        [this, sink](QAudio::State state) {
-            // Queued, so it may arrive after this output is gone.
-            const auto &all = outputs();
-            if (std::find(all.begin(), all.end(), this) == all.end())
-                return;
-            if (state == QAudio::IdleState || state == QAudio::StoppedState)
-                finished(sink);
-        },
-        Qt::QueuedConnection);
-    sink->start(buffer);
-    const bool silent = sink->state() == QAudio::StoppedState;
-    if (silent) {
+    if (int(m_voices.size()) >= maxVoices)
+        m_voices.erase(m_voices.begin());
+
+    // The voice's end is told on the event loop, and never once it is let
+    // go, which this output does before it goes itself.
+    const quint64 id = ++m_lastVoice;
+    auto voice = api->startVoice(pcmFormat(*wav), wav->samples, 0, volume / 100.0,
+                                 [this, id] { finished(id); });
+    if (!voice->started()) {
         // No device, or the device refused the format: nothing to hear.
         if (!m_silent)
-            qCInfo(lcMovie) << "sounds are not heard:" << path << sink->error();
-        finished(sink);
+            qCInfo(lcMovie) << "sounds are not heard:" << path << voice->error();
+        m_silent = true;
+        return;
     }
-    m_silent = silent;
+    m_voices.push_back({path, id, std::move(voice)});
+    m_silent = false;
 }
 
-void EffectSoundOutput::finished(QAudioSink *sink)
+void EffectSoundOutput::finished(quint64 id)
 {
     auto it = std::find_if(m_voices.begin(), m_voices.end(),
-                           [sink](const Voice &v) { return v.sink == sink; });
-    if (it == m_voices.end())
-        return;
-    m_voices.erase(it);
-    release(sink);
-}
-
-void EffectSoundOutput::release(QAudioSink *sink)
-{
-    if (!sink)
-        return;
-    // Disconnected first: stop() reports its state change synchronously.
-    QObject::disconnect(sink, &QAudioSink::stateChanged, nullptr, nullptr);
-    sink->stop();
-    sink->deleteLater();
+                           [id](const Voice &v) { return v.id == id; });
+    if (it != m_voices.end())
+        m_voices.erase(it);
 }
 
 void EffectSoundOutput::setVolume(int volume)
 {
-    for (const Voice &v : m_voices) {
-        if (v.sink)
-            v.sink->setVolume(volume / 100.0);
-    }
+    for (const Voice &v : m_voices)
+        v.voice->setVolume(volume / 100.0);
 }
 
 void EffectSoundOutput::stop(const QString &prefix)
 {
     for (auto it = m_voices.begin(); it != m_voices.end();) {
-        if (it->path.startsWith(prefix)) {
-            release(it->sink);
+        if (it->path.startsWith(prefix))
             it = m_voices.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
     for (auto it = m_sounds.begin(); it != m_sounds.end();) {
         if (it.key().startsWith(prefix))
@@ -311,7 +277,8 @@ void EffectSoundOutput::releaseAll()
 
 int EffectSoundOutput::sinkCount()
 {
-    return liveSinks;
+    const backends::Api *api = backends::api();
+    return api ? api->streamCount() : 0;
 }
 
 } // namespace movie

@@ -4,13 +4,14 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QAudioSink;
+namespace backends {
+class PcmVoice;
+}
 
 namespace movie {
 
@@ -66,26 +67,27 @@ public:
     // The last sound could not start: no device, or it refused the sound.
     bool silent() const { return m_silent; }
 
-    // Stops every sound of every output and deletes their sinks, for the end
-    // of the program, after the event loop: the audio back end is torn down
-    // with the application and must find no stream of ours left by then.
+    // Stops every sound of every output and deletes their streams, for the
+    // end of the program, after the event loop: the audio back end is torn
+    // down with the application and must find no stream of ours left by then.
     // Runs every deferred delete of the thread.
     static void releaseAll();
-    // Sinks of all outputs that still exist, stopped or not.
+    // Devices' streams still there, stopped or not.
     static int sinkCount();
 
 private:
     struct Voice
     {
         QString path;
-        QPointer<QAudioSink> sink;
+        quint64 id;
+        std::unique_ptr<backends::PcmVoice> voice;
     };
     std::shared_ptr<const WavSound> sound(const QString &path);
-    void finished(QAudioSink *sink);
-    static void release(QAudioSink *sink);
+    void finished(quint64 id);
 
     std::vector<Voice> m_voices;
     QHash<QString, std::shared_ptr<const WavSound>> m_sounds;
+    quint64 m_lastVoice = 0;
     bool m_silent = false;
 };
 

@@ -1,396 +1,79 @@
 // SPDX-License-Identifier: MIT
-// The internet transfer control: proxies, redirects, time-outs, spooling and the state changes.
+// The internet transfer control: its calls handed to the network module, its errors raised.
 #include "inet.h"
 
+#include "backends/backends.h"
 #include "controlerror.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTemporaryFile>
-#include <QTimer>
-#include <algorithm>
 
 namespace platform {
 
-namespace {
-
-constexpr qint64 readBlock = 1 << 20;
-// A body arriving is held by the network thread up to readBuffer bytes
-// and goes to the spool in blocks of copyBlock: large enough that the two
-// threads seldom wait for each other, a few MB in all.
-constexpr qint64 readBuffer = 1 << 20;
-constexpr qsizetype copyBlock = 256 * 1024;
-
-// The proxy comes from the environment (http_proxy, https_proxy, no_proxy);
-// a server on this machine is always reached directly.
-class EnvironmentProxyFactory : public QNetworkProxyFactory
-{
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
-    {
-        const QString host = query.peerHostName();
-        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-            || QHostAddress(host).isLoopback())
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return systemProxyForQuery(query);
-    }
-};
-
-bool isRedirect(QNetworkReply *reply)
-{
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
-        && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
-}
-
-bool isWebScheme(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// The status the server answered with stands behind these errors: for a
-// HEAD they are an answer, not a failed transfer.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
-{
-    const int e = int(error);
-    return (e >= 200 && e < 300) || (e >= 400 && e < 500)
-        || error == QNetworkReply::ProtocolInvalidOperationError;
-}
-
-QString quotedPart(const QString &text)
-{
-    const qsizetype first = text.indexOf(QLatin1Char('"'));
-    const qsizetype last = text.lastIndexOf(QLatin1Char('"'));
-    if (first < 0 || last <= first)
-        return text.trimmed();
-    return text.mid(first + 1, last - first - 1);
-}
-
-} // namespace
-
 Inet::Inet(QObject *parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
-    , m_idle(new QTimer(this))
-{
-    m_manager->setProxyFactory(new EnvironmentProxyFactory);
-    m_idle->setSingleShot(true);
-    connect(m_idle, &QTimer::timeout, this,
-            [this] { abortWith(QStringLiteral("No data from the server for too long.")); });
-}
+{ }
 
-Inet::~Inet()
-{
-    Cancel();
-}
+Inet::~Inet() = default;
 
 void Inet::setRequestTimeout(int ms)
 {
     m_timeout = ms;
+    if (m_engine)
+        m_engine->setRequestTimeout(ms);
 }
 
 void Inet::Execute(const QString &url, const QString &operation)
 {
-    if (m_executing)
-        throw ControlError(QStringLiteral("Still executing last request"));
-    const QUrl target(url, QUrl::StrictMode);
-    if (!target.isValid() || !isWebScheme(target) || target.host().isEmpty())
-        throw ControlError(QStringLiteral("URL is malformed: %1").arg(url));
-    const QString verb = operation.section(QLatin1Char(' '), 0, 0).trimmed().toUpper();
-    if (verb != QLatin1String("HEAD") && verb != QLatin1String("GET"))
-        throw ControlError(QStringLiteral("Unsupported operation: %1").arg(operation));
-
-    dropReply();
-    dropSpool();
-    ++m_request;
-    m_get = verb == QLatin1String("GET");
-    m_connected = false;
-    m_bodyReady = false;
-    m_status = 0;
-    m_failure.clear();
-    m_headers.clear();
-
-    if (m_get) {
-        // Beside the destination, so the body lands on the disk it is meant
-        // for and a full disk shows while it arrives.
-        const QString destination = quotedPart(operation.section(QLatin1Char(' '), 1));
-        const QFileInfo info(destination.isEmpty() ? QDir::temp().filePath(QStringLiteral("inet"))
-                                                   : destination);
-        m_spool = std::make_unique<QTemporaryFile>(info.absoluteDir().filePath(
-            QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
-        if (!m_spool->open()) {
-            const QString why = m_spool->errorString();
-            m_spool.reset();
-            throw ControlError(QStringLiteral("Cannot write beside %1: %2").arg(destination, why));
-        }
+    if (!m_engine) {
+        const backends::Api *api = backends::api();
+        if (!api)
+            throw ControlError(QStringLiteral("The network cannot be reached from this program."));
+        m_engine = api->makeInet([this](short state) { emit StateChanged(state); });
+        m_engine->setRequestTimeout(m_timeout);
     }
-
-    m_redirects = 0;
-    m_executing = true;
-    startRequest(target);
+    const QString refused = m_engine->execute(url, operation);
+    if (!refused.isEmpty())
+        throw ControlError(refused);
 }
 
-void Inet::startRequest(const QUrl &target)
+bool Inet::StillExecuting() const
 {
-    QNetworkRequest request(target);
-    // Redirects are followed here, where their number and scheme are checked.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    // The bytes as stored on the server: their count is what the size says.
-    request.setRawHeader("Accept-Encoding", "identity");
-
-    QNetworkReply *reply = m_get ? m_manager->get(request) : m_manager->head(request);
-    m_reply = reply;
-    if (m_get)
-        reply->setReadBufferSize(readBuffer);
-
-    connect(reply, &QNetworkReply::socketStartedConnecting, this, &Inet::activity);
-    connect(reply, &QNetworkReply::requestSent, this, [this] {
-        activity();
-        if (!m_connected) {
-            m_connected = true;
-            post(icConnected);
-        }
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, &Inet::activity);
-    connect(reply, &QNetworkReply::downloadProgress, this, &Inet::activity);
-    connect(reply, &QNetworkReply::readyRead, this, &Inet::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &Inet::onFinished);
-    m_idle->start(m_timeout);
-}
-
-void Inet::activity()
-{
-    if (m_reply)
-        m_idle->start(m_timeout);
-}
-
-void Inet::onReadyRead()
-{
-    if (!m_reply)
-        return;
-    activity();
-    if (m_reply->bytesAvailable() <= 0)
-        return;
-    if (!m_get) {
-        m_reply->readAll();
-        return;
-    }
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (isRedirect(m_reply)) {
-        m_reply->readAll();
-        return;
-    }
-    if (status < 200 || status > 299) {
-        // An error page is never taken for the file.
-        m_status = status;
-        if (m_failure.isEmpty())
-            m_failure = QStringLiteral("The server answered %1.").arg(status);
-        m_reply->readAll(); // read away, never kept
-        return;
-    }
-    if (m_copyBuffer.size() != copyBlock)
-        m_copyBuffer.resize(copyBlock);
-    while (m_reply && m_reply->bytesAvailable() > 0) {
-        const qint64 n = m_reply->read(m_copyBuffer.data(), m_copyBuffer.size());
-        if (n <= 0)
-            break;
-        if (m_spool->write(m_copyBuffer.constData(), n) != n) {
-            abortWith(QStringLiteral("Cannot write the download: %1").arg(m_spool->errorString()));
-            return;
-        }
-    }
-}
-
-void Inet::abortWith(const QString &why)
-{
-    if (!m_reply)
-        return;
-    if (m_failure.isEmpty())
-        m_failure = why;
-    // finished follows at once and raises the error.
-    m_reply->abort();
-}
-
-void Inet::onFinished()
-{
-    QNetworkReply *reply = m_reply;
-    if (!reply || sender() != reply)
-        return;
-    m_idle->stop();
-    onReadyRead();
-    reply = m_reply;
-    if (!reply)
-        return;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status > 0)
-        m_status = status;
-    m_headers = reply->rawHeaderPairs();
-    const QNetworkReply::NetworkError error = reply->error();
-    if (m_failure.isEmpty() && isRedirect(reply)) {
-        const QUrl to = reply->url().resolved(
-            reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
-        if (++m_redirects > maximumRedirects)
-            m_failure = QStringLiteral("Too many redirects.");
-        else if (!isWebScheme(to))
-            m_failure = QStringLiteral("Redirected to %1").arg(to.toString());
-        if (m_failure.isEmpty()) {
-            if (m_spool) {
-                m_spool->resize(0);
-                m_spool->seek(0);
-            }
-            startRequest(to);
-            return;
-        }
-    }
-
-    bool ok;
-    if (!m_failure.isEmpty())
-        ok = false;
-    else if (m_get)
-        ok = error == QNetworkReply::NoError && status >= 200 && status <= 299;
-    else
-        ok = error == QNetworkReply::NoError || (status > 0 && isHttpStatusError(error));
-    if (ok && m_get && !m_spool->flush()) {
-        m_failure = QStringLiteral("Cannot write the download: %1").arg(m_spool->errorString());
-        ok = false;
-    }
-    if (!ok) {
-        if (m_failure.isEmpty())
-            m_failure = error != QNetworkReply::NoError
-                ? reply->errorString()
-                : QStringLiteral("The server answered %1.").arg(status);
-        dropSpool();
-        post(icError);
-        return;
-    }
-    if (m_get) {
-        m_spool->seek(0);
-        m_bodyReady = true;
-    }
-    if (!m_connected) {
-        m_connected = true;
-        post(icConnected);
-    }
-    post(icResponseCompleted);
+    return m_engine && m_engine->stillExecuting();
 }
 
 QString Inet::GetHeader(const QString &name) const
 {
-    const QByteArray wanted = name.toLatin1();
-    for (const auto &[key, value] : m_headers) {
-        if (key.compare(wanted, Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(value);
-    }
-    return {};
+    return m_engine ? m_engine->header(name) : QString();
 }
 
 QByteArray Inet::GetChunk(int size, DataType type)
 {
     Q_UNUSED(type); // the bytes are the same either way
-    if (!m_bodyReady || !m_spool || size <= 0)
-        return {};
-    // The spool is read a megabyte at a time and handed out in pieces.
-    if (m_readOffset >= m_readBuffer.size()) {
-        m_readBuffer.resize(readBlock);
-        const qint64 n = m_spool->read(m_readBuffer.data(), readBlock);
-        m_readBuffer.resize(n > 0 ? n : 0);
-        m_readOffset = 0;
-        if (n <= 0) {
-            dropSpool(); // read to the end, or failed: nothing more to give
-            return {};
-        }
-    }
-    const qsizetype n = std::min<qsizetype>(size, m_readBuffer.size() - m_readOffset);
-    QByteArray chunk(m_readBuffer.constData() + m_readOffset, n);
-    m_readOffset += n;
-    return chunk;
+    return m_engine ? m_engine->chunk(size) : QByteArray();
 }
 
 qint64 Inet::TakeBody(const QString &path)
 {
-    if (!m_bodyReady || !m_spool || m_movedLeft >= 0 || !m_readBuffer.isEmpty()
-        || m_spool->pos() != 0)
-        return -1;
-    const qint64 size = m_spool->size();
-    // The spool lies beside the destination: a rename on the same disk,
-    // which never replaces a file that is there. It stays open, so when the
-    // rename fails the body is still there for GetChunk.
-    if (!QFile::rename(m_spool->fileName(), path))
-        return -1;
-    m_spool->setAutoRemove(false);
-    m_spool.reset();
-    m_movedLeft = size;
-    return size;
+    return m_engine ? m_engine->takeBody(path) : -1;
 }
 
 qint64 Inet::SkipChunk(int size)
 {
-    if (!m_bodyReady || m_movedLeft <= 0 || size <= 0)
-        return 0;
-    const qint64 n = std::min<qint64>(size, m_movedLeft);
-    m_movedLeft -= n;
-    return n;
+    return m_engine ? m_engine->skipChunk(size) : 0;
 }
 
 void Inet::Cancel()
 {
-    ++m_request; // what is still queued for it is not raised
-    m_executing = false;
-    dropReply();
-    dropSpool();
+    if (m_engine)
+        m_engine->cancel();
 }
 
-void Inet::dropReply()
+int Inet::ResponseCode() const
 {
-    m_idle->stop();
-    if (QNetworkReply *reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    return m_engine ? m_engine->responseCode() : 0;
 }
 
-void Inet::dropSpool()
+QString Inet::ResponseInfo() const
 {
-    m_bodyReady = false;
-    m_readBuffer = QByteArray();
-    m_copyBuffer = QByteArray();
-    m_readOffset = 0;
-    m_movedLeft = -1;
-    m_spool.reset();
-}
-
-void Inet::post(State state)
-{
-    m_pending.push_back({m_request, state});
-    QMetaObject::invokeMethod(this, &Inet::deliverNext, Qt::QueuedConnection);
-}
-
-void Inet::deliverNext()
-{
-    if (m_pending.empty())
-        return;
-    const Pending next = m_pending.front();
-    m_pending.pop_front();
-    if (next.request != m_request)
-        return;
-    if (next.state == icError || next.state == icResponseCompleted)
-        m_executing = false;
-    emit StateChanged(next.state);
+    return m_engine ? m_engine->responseInfo() : QString();
 }
 
 } // namespace platform

@@ -3,19 +3,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
-#include <QPair>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
-#include <deque>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTemporaryFile;
-class QTimer;
+namespace backends {
+class InetEngine;
+}
 
 namespace platform {
 
@@ -29,6 +23,9 @@ namespace platform {
 // time-out, more than five redirects or a redirect to another scheme than
 // http or https end in icError and keep nothing. A HEAD answered with any
 // status completes; ResponseCode tells which.
+//
+// The requests themselves are made by the network module, loaded with the
+// first Execute.
 class Inet : public QObject
 {
     Q_OBJECT
@@ -62,7 +59,7 @@ public:
     // still executing, or for a URL that is not http or https.
     void Execute(const QString &url, const QString &operation);
     // True from Execute until its icError or icResponseCompleted is raised.
-    bool StillExecuting() const { return m_executing; }
+    bool StillExecuting() const;
     // A header of the last response, matched without regard to case; empty
     // when absent.
     QString GetHeader(const QString &name) const;
@@ -82,9 +79,9 @@ public:
     void Cancel();
 
     // The HTTP status of the last response, 0 when none arrived.
-    int ResponseCode() const { return m_status; }
+    int ResponseCode() const;
     // Why the last request ended in icError.
-    QString ResponseInfo() const { return m_failure; }
+    QString ResponseInfo() const;
 
     // Milliseconds without any data after which a request fails.
     void setRequestTimeout(int ms);
@@ -94,41 +91,8 @@ signals:
     void StateChanged(short state);
 
 private:
-    void startRequest(const QUrl &target);
-    void post(State state);
-    void deliverNext();
-    void activity();
-    void onReadyRead();
-    void onFinished();
-    void abortWith(const QString &why);
-    void dropReply();
-    void dropSpool();
-
-    struct Pending
-    {
-        quint64 request;
-        State state;
-    };
-
-    QNetworkAccessManager *m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    QTimer *m_idle = nullptr;
-    std::unique_ptr<QTemporaryFile> m_spool;
-    QByteArray m_readBuffer;
-    QByteArray m_copyBuffer;
-    qsizetype m_readOffset = 0;
-    qint64 m_movedLeft = -1; // bytes of a moved body not yet walked through
-    std::deque<Pending> m_pending;
-    quint64 m_request = 0;
+    std::unique_ptr<backends::InetEngine> m_engine;
     int m_timeout = defaultTimeout;
-    int m_redirects = 0;
-    bool m_executing = false;
-    bool m_get = false;
-    bool m_connected = false;
-    bool m_bodyReady = false;
-    int m_status = 0;
-    QString m_failure;
-    QList<QPair<QByteArray, QByteArray>> m_headers;
 };
 
 } // namespace platform

@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The network connection test, through Qt's reachability backend where one loads.
+// The network connection test, answered by the network module.
 #include "internetconnection.h"
 
-#include <QNetworkInformation>
+#include "backends/backends.h"
 
 namespace platform {
 
 bool InternetGetConnectedState()
 {
-    static const bool loaded = QNetworkInformation::loadDefaultBackend()
-        || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    const QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
-    if (!info || !info->supports(QNetworkInformation::Feature::Reachability))
-        return true;
-    return info->reachability() != QNetworkInformation::Reachability::Disconnected;
+    const backends::Api *api = backends::api();
+    return !api || api->internetConnected();
 }
 
 } // namespace platform

@@ -43,7 +43,7 @@ id=$(sed -n 's/^Icon=//p' "$prefix"/share/applications/*.desktop)
 [ -n "$id" ] || fail "no desktop file with an icon"
 [ -x "$prefix/bin/ebook" ] || fail "no bin/ebook"
 book_dir=$(dirname "$(readlink -f "$prefix/bin/ebook")")
-for f in Help.html introduction_open.html news.tql news2.tql Review/man.hsm help/turn.svg \
+for f in Help.html introduction_open.html news.tql news2.tql libebook-backends.so Review/man.hsm help/turn.svg \
     help/icons/help.svg; do
     [ -f "$book_dir/$f" ] || fail "$f is not installed beside the executable"
 done
