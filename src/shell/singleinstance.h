@@ -8,8 +8,6 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
-
 namespace shell {
 
 // One running copy of a book per user. Two copies on the same stores would
@@ -46,10 +44,13 @@ signals:
     void activationRequested();
 
 private:
+    // The listening socket and the connections it took, while this copy holds the claim.
+    struct Server;
+
     QString m_folder;
     QString m_name;
     std::unique_ptr<platform::FileLock> m_lock;
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<Server> m_server;
 };
 
 } // namespace shell
