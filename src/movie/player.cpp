@@ -908,18 +908,10 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         part.reached = false;
         return part;
     };
-    if (mover && !kept) {
-        // A moving clip's first frame, which mostly changes much more than
-        // the clip, and which has to be on screen soon after the key: the
-        // region is painted as it is. What lies below the clip is kept from
-        // its next frame on.
-        paintInRuns(grid.runsOf(logical, pixelsPerRun, most), framePixels,
-                    [&](QPainter &painter, const QRect &stripe) {
-                        painter.setClipRegion(logical & stripe);
-                        paintStage(painter, viewport, fresh(context));
-                    });
-        return logical;
-    }
+    // Bands as wide as the whole region (a ragged clip also makes the raster
+    // engine stroke an antialiased line many times slower); what they take
+    // in beyond the region comes out as it was.
+    const QRegion changed = logical;
     logical = StillBelow::bandsOf(logical);
     if (!kept) {
         paintInRuns(grid.runsOf(logical, pixelsPerRun, most), framePixels,
@@ -930,7 +922,11 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
                             paintStage(painter, viewport, fresh(context));
                         }
                     });
-        return logical;
+        // A moving clip's first frame mostly changes much more than the
+        // clip, and has to be on screen soon after the key: only what
+        // changed is handed over. What lies below the clip is kept from its
+        // next frame on.
+        return mover ? changed : logical;
     }
     QRegion missing = StillBelow::bandsOf(m_below.missing(logical));
     // Ahead of the clip, a few more rows of the stage each frame, so that
