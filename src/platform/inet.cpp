@@ -22,10 +22,25 @@ void Inet::setRequestTimeout(int ms)
 
 void Inet::Execute(const QString &url, const QString &operation)
 {
+    if (m_unreachable)
+        throw ControlError(QStringLiteral("Still executing last request"));
     if (!m_engine) {
         const backends::Api *api = backends::api();
-        if (!api)
-            throw ControlError(QStringLiteral("The network cannot be reached from this program."));
+        if (!api) {
+            // Nothing can be sent: the request ends as one that found no
+            // server, and the reader is told so as for any other.
+            m_unreachable = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_unreachable)
+                        return;
+                    m_unreachable = false;
+                    emit StateChanged(icError);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         m_engine = api->makeInet([this](short state) { emit StateChanged(state); });
         m_engine->setRequestTimeout(m_timeout);
     }
@@ -36,7 +51,7 @@ void Inet::Execute(const QString &url, const QString &operation)
 
 bool Inet::StillExecuting() const
 {
-    return m_engine && m_engine->stillExecuting();
+    return m_unreachable || (m_engine && m_engine->stillExecuting());
 }
 
 QString Inet::GetHeader(const QString &name) const
@@ -62,6 +77,7 @@ qint64 Inet::SkipChunk(int size)
 
 void Inet::Cancel()
 {
+    m_unreachable = false;
     if (m_engine)
         m_engine->cancel();
 }
@@ -73,7 +89,10 @@ int Inet::ResponseCode() const
 
 QString Inet::ResponseInfo() const
 {
-    return m_engine ? m_engine->responseInfo() : QString();
+    if (m_engine)
+        return m_engine->responseInfo();
+    return backends::api() ? QString()
+                           : QStringLiteral("The network cannot be reached from this program.");
 }
 
 } // namespace platform

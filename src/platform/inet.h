@@ -25,7 +25,7 @@ namespace platform {
 // status completes; ResponseCode tells which.
 //
 // The requests themselves are made by the network module, loaded with the
-// first Execute.
+// first Execute. Where it cannot be loaded every request ends in icError.
 class Inet : public QObject
 {
     Q_OBJECT
@@ -93,6 +93,7 @@ signals:
 private:
     std::unique_ptr<backends::InetEngine> m_engine;
     int m_timeout = defaultTimeout;
+    bool m_unreachable = false; // a request without the network module, its error not yet raised
 };
 
 } // namespace platform
