@@ -22,8 +22,7 @@ if(TARGET ebook)
         set(ebook_book_dir ${CMAKE_INSTALL_BINDIR})
     endif()
     install(TARGETS ebook RUNTIME DESTINATION ${ebook_book_dir})
-    # The audio and network module beside it, found there through the executable's own folder.
-    set_target_properties(ebook PROPERTIES INSTALL_RPATH "$ORIGIN")
+    # The audio and network module beside it, where it looks for it.
     install(TARGETS ebook-backends LIBRARY DESTINATION ${ebook_book_dir}
             RUNTIME DESTINATION ${ebook_book_dir})
     install(FILES ${bin}/Help.html ${bin}/introduction_open.html ${bin}/news.tql ${bin}/news2.tql

@@ -2,6 +2,8 @@
 // Finding and loading the audio and network module, once, on first use or ahead of it.
 #include "backends.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <mutex>
 #include <thread>
@@ -9,7 +11,6 @@
 #ifdef Q_OS_UNIX
 #include <dlfcn.h>
 #else
-#include <QCoreApplication>
 #include <QLibrary>
 #endif
 
@@ -21,28 +22,32 @@ Q_LOGGING_CATEGORY(lcBackends, "tarquel.backends")
 
 constexpr const char entryName[] = "ebook_backends_api";
 
-const Api *load()
+// The module lies beside the executable that loads it.
+const Api *load(const QString &folder)
 {
+    const QString file = folder + QLatin1Char('/') + QStringLiteral(EBOOK_BACKENDS_FILE);
     QString why;
     EbookBackendsEntry entry = nullptr;
-#ifdef Q_OS_UNIX
-    // By its bare name: the loader looks in the folders the executable names
-    // for itself (its own folder), never in the current one. The module stays
-    // loaded to the end: its streams are torn down after the event loop.
-    if (void *handle = dlopen(EBOOK_BACKENDS_FILE, RTLD_NOW | RTLD_LOCAL)) {
-        entry = reinterpret_cast<EbookBackendsEntry>(dlsym(handle, entryName));
-        if (!entry)
-            why = QString::fromLocal8Bit(dlerror());
+    if (folder.isEmpty()) {
+        why = QStringLiteral("no program folder to look in");
     } else {
-        why = QString::fromLocal8Bit(dlerror());
-    }
+#ifdef Q_OS_UNIX
+        // It stays loaded to the end: its streams are torn down after the event loop.
+        if (void *handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL)) {
+            entry = reinterpret_cast<EbookBackendsEntry>(dlsym(handle, entryName));
+            if (!entry)
+                why = QString::fromLocal8Bit(dlerror());
+        } else {
+            why = QString::fromLocal8Bit(dlerror());
+        }
 #else
-    static QLibrary library(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                            + QStringLiteral(EBOOK_BACKENDS_FILE));
-    entry = reinterpret_cast<EbookBackendsEntry>(library.resolve(entryName));
-    if (!entry)
-        why = library.errorString();
+        static QLibrary library;
+        library.setFileName(file);
+        entry = reinterpret_cast<EbookBackendsEntry>(library.resolve(entryName));
+        if (!entry)
+            why = library.errorString();
 #endif
+    }
     const Api *found = entry ? entry() : nullptr;
     if (found && found->version != apiVersion) {
         why = QStringLiteral("it is of another build (version %1, not %2)")
@@ -51,8 +56,7 @@ const Api *load()
         found = nullptr;
     }
     if (!found)
-        qCWarning(lcBackends) << "no sound and no downloads: cannot load" << EBOOK_BACKENDS_FILE
-                              << why;
+        qCWarning(lcBackends) << "no sound and no downloads: cannot load" << file << why;
     return found;
 }
 
@@ -63,9 +67,11 @@ struct Loader
     std::mutex threadMutex;
     std::thread thread;
 
-    const Api *get()
+    // `folder` is found on the caller's thread: the application's own path
+    // is kept without a lock.
+    const Api *get(const QString &folder)
     {
-        std::call_once(once, [this] { api = load(); });
+        std::call_once(once, [this, &folder] { api = load(folder); });
         return api;
     }
     ~Loader()
@@ -84,11 +90,16 @@ Loader &loader()
     return instance;
 }
 
+QString programFolder()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
 } // namespace
 
 const Api *api()
 {
-    return loader().get();
+    return loader().get(programFolder());
 }
 
 void preload()
@@ -98,7 +109,7 @@ void preload()
     if (l.thread.joinable())
         return;
     try {
-        l.thread = std::thread([&l] { l.get(); });
+        l.thread = std::thread([&l, folder = programFolder()] { l.get(folder); });
     } catch (const std::system_error &) {
         // No thread to be had: the first sound or download loads it.
     }

@@ -62,7 +62,8 @@ get_length=$(curl -sf -o "$work/fetched.hsm" -D - "$url" | tr -d '\r' | sed -n '
 dir=$work/book
 mkdir -p "$dir/Review"
 cp "$app" "$dir/ebook"
-cp "$build"/bin/Help.html "$build"/bin/introduction_open.html "$build"/bin/news.tql "$build"/bin/news2.tql "$dir/"
+cp "$build"/bin/Help.html "$build"/bin/introduction_open.html "$build"/bin/news.tql "$build"/bin/news2.tql \
+    "$build"/bin/libebook-backends.so "$dir/"
 cp "$build/bin/Review/man.hsm" "$dir/Review/"
 case $mode in
 present) cp "$sound" "$dir/Review/" ;;

@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-// This program is built without the folder of the module among those it
-// looks in, as a book installed without it would be.
+// This program is built into a folder with no module beside it, as a book
+// installed without it would be.
 class TestWithoutBackends : public QObject
 {
     Q_OBJECT
