@@ -7,6 +7,7 @@
 #include "bridge/shockwaveflash.h"
 #include "movie/sound.h"
 #include "platform/messagebox.h"
+#include "shell/eventwait.h"
 #include "shell/fatalerror.h"
 #include "shell/form1.h"
 #include "shell/printtofile.h"
@@ -17,7 +18,6 @@
 #include "toolbar/asxtoolbar.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -121,8 +121,6 @@ int main(int argc, char *argv[])
     // The movie file is written while the window manager maximises the window.
     form.prepareMovieFile();
     form.showMaximized();
-    QElapsedTimer waited;
-    waited.start();
     // The book starts once the window has its full size; it need not be on screen yet, so
     // that the first pictures decode while the window manager puts it there.
     const auto atFullSize = [&form] {
@@ -130,8 +128,7 @@ int main(int argc, char *argv[])
         return form.windowHandle() && screen
             && form.width() >= screen->availableGeometry().width() * 9 / 10;
     };
-    while (waited.elapsed() < 1000 && !atFullSize())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    shell::waitUntil(atFullSize, 1000);
     // The window manager puts the window on screen some milliseconds from now: its buffer
     // is made and paged in meanwhile.
     shell::prepareWindowBuffer(&form);

@@ -9,6 +9,7 @@
 #include "bookconfig.h"
 #include "bridge/moviecommanddispatcher.h"
 #include "bridge/shockwaveflash.h"
+#include "eventwait.h"
 #include "fatalerror.h"
 #include "form2.h"
 #include "help/helpfonts.h"
@@ -714,12 +715,10 @@ void Form1::showGuide()
     // The guide a new reader gets at start opens over the book's window: the stage goes on
     // screen first, so the window is not left blank while the guide's pages are laid out.
     if (!m_stagePainted && ShockwaveFlash1->isVisible()) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 1000 && !(windowHandle() && windowHandle()->isExposed()))
-            // The movie is still starting: no key or click may reach it before the guide's
-            // modality holds them off.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        // The movie is still starting: no key or click may reach it before the guide's
+        // modality holds them off.
+        waitUntil([this] { return windowHandle() && windowHandle()->isExposed(); }, 1000,
+                  QEventLoop::ExcludeUserInputEvents);
         // The margin round the stage as well: it too stays on screen under the guide.
         repaint();
     }
