@@ -420,27 +420,6 @@ void SingleInstance::Server::drop(Peer *peer)
     peer->deleteLater();
 }
 
-bool SingleInstance::claim()
-{
-    // A running book holds its lock for hours; the system lets it go when the book ends,
-    // however it ends.
-    m_lock = std::make_unique<platform::FileLock>(lockPath());
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() != platform::FileLock::Error::Busy) {
-            // No lock can be made here at all: the book runs unguarded
-            // rather than not at all.
-            qCWarning(lcInstance) << "cannot lock" << lockPath() << int(m_lock->error());
-            return true;
-        }
-        return false;
-    }
-    m_server = std::make_unique<Server>(this);
-    // A copy that cannot listen still runs; later starts just cannot reach it.
-    if (!m_server->listen(m_folder, serverPath()))
-        m_server.reset();
-    return true;
-}
-
 bool SingleInstance::wakeRunning(int timeoutMs)
 {
     sockaddr_un address {};
@@ -465,40 +444,33 @@ bool SingleInstance::wakeRunning(int timeoutMs)
 
 struct SingleInstance::Server
 {
-    explicit Server(SingleInstance *owner)
-        : local(new QLocalServer(owner))
+    explicit Server(SingleInstance *instance)
+        : owner(instance)
+        , local(new QLocalServer(instance))
     { }
     ~Server() { local->close(); }
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
+    bool listen(const QString &folder, const QString &where);
+
+    SingleInstance *owner;
     QLocalServer *local;
 };
 
-bool SingleInstance::claim()
+bool SingleInstance::Server::listen(const QString &folder, const QString &where)
 {
-    // A running book holds its lock for hours; the system lets it go when the book ends,
-    // however it ends.
-    m_lock = std::make_unique<platform::FileLock>(lockPath());
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() != platform::FileLock::Error::Busy) {
-            // No lock can be made here at all: the book runs unguarded
-            // rather than not at all.
-            qCWarning(lcInstance) << "cannot lock" << lockPath() << int(m_lock->error());
-            return true;
-        }
+    Q_UNUSED(folder)
+    local->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left by a copy that died; the lock says it is nobody's now.
+    QLocalServer::removeServer(where);
+    if (!local->listen(where)) {
+        qCWarning(lcInstance) << "cannot listen on" << where << local->errorString();
         return false;
     }
-    m_server = std::make_unique<Server>(this);
-    QLocalServer *server = m_server->local;
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a copy that died; the lock says it is nobody's now.
-    QLocalServer::removeServer(serverPath());
-    if (!server->listen(serverPath()))
-        qCWarning(lcInstance) << "cannot listen on" << serverPath() << server->errorString();
-    connect(server, &QLocalServer::newConnection, this, [this, server] {
-        while (QLocalSocket *socket = server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(local, &QLocalServer::newConnection, owner, [this] {
+        while (QLocalSocket *socket = local->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             const auto answer = [this, socket] {
                 if (!socket->canReadLine())
                     return;
@@ -506,11 +478,11 @@ bool SingleInstance::claim()
                 if (line == wakeMessage) {
                     socket->write(wakeAnswer);
                     socket->flush();
-                    emit activationRequested();
+                    emit owner->activationRequested();
                 }
                 socket->disconnectFromServer();
             };
-            connect(socket, &QLocalSocket::readyRead, this, answer);
+            QObject::connect(socket, &QLocalSocket::readyRead, owner, answer);
             answer(); // what came before the connection was taken
         }
     });
@@ -540,5 +512,26 @@ bool SingleInstance::wakeRunning(int timeoutMs)
 }
 
 #endif
+
+bool SingleInstance::claim()
+{
+    // A running book holds its lock for hours; the system lets it go when the book ends,
+    // however it ends.
+    m_lock = std::make_unique<platform::FileLock>(lockPath());
+    if (!m_lock->tryLock(0)) {
+        if (m_lock->error() != platform::FileLock::Error::Busy) {
+            // No lock can be made here at all: the book runs unguarded
+            // rather than not at all.
+            qCWarning(lcInstance) << "cannot lock" << lockPath() << int(m_lock->error());
+            return true;
+        }
+        return false;
+    }
+    m_server = std::make_unique<Server>(this);
+    // A copy that cannot listen still runs; later starts just cannot reach it.
+    if (!m_server->listen(m_folder, serverPath()))
+        m_server.reset();
+    return true;
+}
 
 } // namespace shell
