@@ -777,16 +777,15 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
 
 namespace {
 
-// Paints every stripe of `runs`, the runs at once, each with a painter of its
-// own on a view of its own of the pixels.
-void paintInRuns(const StripeGrid::Runs &runs, const SharedPixels &pixels,
-                 const std::function<void(QPainter &, const QRect &)> &paint)
+// Paints every stripe of `work` on its threads at once, each stripe with a
+// painter of its own on a view of its own of the pixels.
+void paintStripes(const StripeGrid::Work &work, const SharedPixels &pixels,
+                  const std::function<void(QPainter &, const QRect &)> &paint)
 {
-    runAtOnce(runs.count(), [&](int run) {
+    runAtOnce(int(work.stripes.size()), work.threads, [&](int i) {
         QImage view = pixels.view();
         QPainter painter(&view);
-        for (int i = runs.starts[run]; i < runs.starts[run + 1]; ++i)
-            paint(painter, runs.stripes[i]);
+        paint(painter, work.stripes[i]);
     });
 }
 
@@ -797,9 +796,9 @@ StripeGrid Player::stripeGrid(const QSizeF &viewport, qreal ratio)
     return {int(std::ceil(viewport.height())), ratio};
 }
 
-int Player::mostRuns()
+int Player::mostThreads()
 {
-    return std::min(maxRuns, QThreadPool::globalInstance()->maxThreadCount());
+    return std::min(maxThreads, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 void Player::paintInto(QImage &frame, const QSizeF &viewport)
@@ -808,9 +807,9 @@ void Player::paintInto(QImage &frame, const QSizeF &viewport)
     const PaintContext context = moment();
     // In the stripes that every painting of a frame keeps to.
     const StripeGrid grid = stripeGrid(viewport, frame.devicePixelRatio());
-    const StripeGrid::Runs runs
-        = grid.runsOf(QRectF(QPointF(0, 0), viewport).toAlignedRect(), pixelsPerRun, mostRuns());
-    paintInRuns(runs, SharedPixels(frame), [&](QPainter &painter, const QRect &stripe) {
+    const StripeGrid::Work work = grid.workOf(QRectF(QPointF(0, 0), viewport).toAlignedRect(),
+                                              pixelsPerThread, mostThreads());
+    paintStripes(work, SharedPixels(frame), [&](QPainter &painter, const QRect &stripe) {
         painter.setClipRect(stripe);
         paintStage(painter, viewport, context);
     });
@@ -898,11 +897,10 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     // painted come out as a whole repaint would.
     QRegion logical = StillBelow::logicalOf(device, ratio);
     // Painted in the stripes of the frame's grid that every painting of it
-    // keeps to, several runs of them at once: each on a thread of its own,
-    // with views of its own of the pictures it paints and its own copy of
-    // the moment.
+    // keeps to, on several threads at once: each stripe with views of its
+    // own of the pictures it paints and its own copy of the moment.
     const StripeGrid grid = stripeGrid(viewport, ratio);
-    const int most = mostRuns();
+    const int most = mostThreads();
     const SharedPixels framePixels(frame);
     auto fresh = [](PaintContext part) {
         part.reached = false;
@@ -910,23 +908,22 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     };
     // Bands as wide as the whole region (a ragged clip also makes the raster
     // engine stroke an antialiased line many times slower); what they take
-    // in beyond the region comes out as it was.
+    // in beyond the region comes out as it was, so only what changed is
+    // handed over: a turn's first frame mostly changes much more than its
+    // leaf, and each frame of it has to reach the screen on time.
     const QRegion changed = logical;
     logical = StillBelow::bandsOf(logical);
     if (!kept) {
-        paintInRuns(grid.runsOf(logical, pixelsPerRun, most), framePixels,
-                    [&](QPainter &painter, const QRect &stripe) {
-                        const QRegion bands = logical & stripe;
-                        for (const QRect &band : bands) {
-                            painter.setClipRect(band);
-                            paintStage(painter, viewport, fresh(context));
-                        }
-                    });
-        // A moving clip's first frame mostly changes much more than the
-        // clip, and has to be on screen soon after the key: only what
-        // changed is handed over. What lies below the clip is kept from its
-        // next frame on.
-        return mover ? changed : logical;
+        paintStripes(grid.workOf(logical, pixelsPerThread, most), framePixels,
+                     [&](QPainter &painter, const QRect &stripe) {
+                         const QRegion bands = logical & stripe;
+                         for (const QRect &band : bands) {
+                             painter.setClipRect(band);
+                             paintStage(painter, viewport, fresh(context));
+                         }
+                     });
+        // What lies below a moving clip is kept from its next frame on.
+        return changed;
     }
     QRegion missing = StillBelow::bandsOf(m_below.missing(logical));
     // Ahead of the clip, a few more rows of the stage each frame, so that
@@ -944,33 +941,31 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         missing += QRect(stage.left(), ahead.boundingRect().top(), stage.width(), rows) & stage;
     }
     // A stripe's rows of what is kept below the clip are filled first, then
-    // its rows of the frame are painted over them: no run reads or writes
-    // a row of another.
+    // its rows of the frame are painted over them: no stripe reads or
+    // writes a row of another.
     const SharedPixels belowPixels(m_below.image());
-    const StripeGrid::Runs runs = grid.runsOf(logical + missing, pixelsPerRun, most);
-    runAtOnce(runs.count(), [&](int run) {
-        QImage belowView = belowPixels.view();
-        QImage frameView = framePixels.view();
-        for (int i = runs.starts[run]; i < runs.starts[run + 1]; ++i) {
-            const QRect stripe = runs.stripes[i];
-            if (const QRegion fill = missing & stripe; !fill.isEmpty()) {
-                QPainter painter(&belowView);
-                for (const QRect &band : fill) {
-                    painter.setClipRect(band);
-                    paintStage(painter, viewport, fresh(below));
-                }
-            }
-            QPainter painter(&frameView);
-            const QRegion bands = logical & stripe;
-            for (const QRect &band : bands) {
+    const StripeGrid::Work work = grid.workOf(logical + missing, pixelsPerThread, most);
+    runAtOnce(int(work.stripes.size()), work.threads, [&](int i) {
+        const QRect stripe = work.stripes[i];
+        if (const QRegion fill = missing & stripe; !fill.isEmpty()) {
+            QImage belowView = belowPixels.view();
+            QPainter painter(&belowView);
+            for (const QRect &band : fill) {
                 painter.setClipRect(band);
-                m_below.drawUnder(painter);
-                paintStage(painter, viewport, fresh(above));
+                paintStage(painter, viewport, fresh(below));
             }
+        }
+        QImage frameView = framePixels.view();
+        QPainter painter(&frameView);
+        const QRegion bands = logical & stripe;
+        for (const QRect &band : bands) {
+            painter.setClipRect(band);
+            m_below.drawUnder(painter);
+            paintStage(painter, viewport, fresh(above));
         }
     });
     m_below.keep(missing);
-    return logical;
+    return changed;
 }
 
 void Player::setGlobalVolume(int volume)

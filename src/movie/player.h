@@ -183,8 +183,9 @@ public:
     void paintInto(QImage &frame, const QSizeF &viewport);
     // Brings `frame` up to date by painting only what changed since the
     // last call (everything at the first call, or when the frame's size
-    // changed or the painting was forgotten). Returns what was painted, in
-    // the viewport's coordinates; empty when nothing changed. What moves
+    // changed or the painting was forgotten). Returns what changed, in the
+    // viewport's coordinates (what was painted besides it came out as it
+    // was); empty when nothing changed. What moves
     // between frames is painted as it will be `aheadMs` from now, when the
     // frame is to be on screen. Many changes are painted in stripes at
     // once on the pool's threads, while the caller waits.
@@ -343,14 +344,14 @@ private:
     StillBelow m_below;
     // Device pixels of the stage kept below a moving clip ahead of it, at most, each frame.
     static constexpr qint64 fillAheadPixels = 250'000;
-    // Device pixels of a frame's changes worth a run of stripes of their
-    // own, and the most runs a frame is painted in at once.
-    static constexpr qint64 pixelsPerRun = 100'000;
-    static constexpr int maxRuns = 6;
+    // Device pixels of a frame's changes worth a thread of their own, and
+    // the most threads a frame is painted on at once.
+    static constexpr qint64 pixelsPerThread = 100'000;
+    static constexpr int maxThreads = 12;
     // The stripes every painting of a frame of that size keeps to, and the
-    // most runs of them painted at once.
+    // most threads they are painted on at once.
     static StripeGrid stripeGrid(const QSizeF &viewport, qreal ratio);
-    static int mostRuns();
+    static int mostThreads();
     // The clip shown on stage that moves over still art, if any.
     const Clip *movingClip() const;
     quint64 m_looks = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The stripe grid of a frame, its runs of stripes, and painting them at once on the pool.
+// The stripe grid of a frame, the stripes of a piece of work, and painting them at once on the
+// pool.
 #include "stripes.h"
 
 #include "damage.h"
@@ -9,6 +10,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace movie {
@@ -16,7 +18,7 @@ namespace movie {
 namespace {
 
 // Logical rows per stripe, about.
-constexpr int wantedRows = 180;
+constexpr int wantedRows = 90;
 
 bool onDevicePixel(int row, qreal ratio)
 {
@@ -41,14 +43,12 @@ StripeGrid::StripeGrid(int logicalHeight, qreal ratio)
     m_step = std::max(m_step, 1);
 }
 
-StripeGrid::Runs StripeGrid::runsOf(const QRegion &work, qint64 pixelsEach, int most) const
+StripeGrid::Work StripeGrid::workOf(const QRegion &work, qint64 pixelsEach, int most) const
 {
-    Runs runs;
-    runs.starts.push_back(0);
+    Work out;
     if (work.isEmpty())
-        return runs;
+        return out;
     const QRect bounds = work.boundingRect();
-    std::vector<qint64> areas;
     qint64 total = 0;
     // The grid row at or above the work's top, rows above the frame's included.
     const int first
@@ -58,30 +58,19 @@ StripeGrid::Runs StripeGrid::runsOf(const QRegion &work, qint64 pixelsEach, int 
         const qint64 area = areaOf(work & stripe);
         if (area == 0)
             continue;
-        runs.stripes.push_back(stripe);
-        areas.push_back(area);
+        out.stripes.push_back(stripe);
         total += area;
     }
-    if (areas.empty())
-        return runs;
+    if (out.stripes.empty())
+        return out;
     const double device = double(total) * m_ratio * m_ratio;
     const auto wanted = qint64(std::ceil(device / double(std::max<qint64>(pixelsEach, 1))));
-    const int count = int(
-        std::clamp<qint64>(wanted, 1, std::min<qint64>(std::max(most, 1), qint64(areas.size()))));
-    // Each run takes neighbours until its share of the work is reached.
-    qint64 done = 0;
-    for (int i = 0; i < int(areas.size()); ++i) {
-        done += areas[i];
-        const int reached = runs.count();
-        if (reached < count - 1 && done * count >= total * (reached + 1)
-            && i + 1 < int(areas.size()))
-            runs.starts.push_back(i + 1);
-    }
-    runs.starts.push_back(int(runs.stripes.size()));
-    return runs;
+    out.threads = int(std::clamp<qint64>(
+        wanted, 1, std::min<qint64>(std::max(most, 1), qint64(out.stripes.size()))));
+    return out;
 }
 
-void runAtOnce(int count, const std::function<void(int)> &job)
+void runAtOnce(int count, int threads, const std::function<void(int)> &job)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     if (count <= 0)
@@ -91,14 +80,17 @@ void runAtOnce(int count, const std::function<void(int)> &job)
             job(i);
         return;
     }
+    threads = std::clamp(threads, 1, count);
+    std::atomic<int> next {0};
     QSemaphore done;
-    for (int i = 0; i < count; ++i) {
-        pool->start([&job, &done, i] {
-            job(i);
+    for (int t = 0; t < threads; ++t) {
+        pool->start([&job, &done, &next, count] {
+            for (int i = next++; i < count; i = next++)
+                job(i);
             done.release();
         });
     }
-    done.acquire(count);
+    done.acquire(threads);
 }
 
 bool mayShow(const QPainter &painter, const QRectF &bounds)

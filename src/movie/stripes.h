@@ -29,16 +29,15 @@ public:
     StripeGrid(int logicalHeight, qreal ratio);
 
     // The grid stripes `work` (logical units) lies in, top to bottom, each
-    // as wide as the work, grouped into at most `most` runs of neighbours
-    // of about equal work and of at least `pixelsEach` device pixels of it
-    // each.
-    struct Runs
+    // as wide as the work, and how many threads to paint them on: one for
+    // every `pixelsEach` device pixels of the work, at most `most`, and no
+    // more than there are stripes.
+    struct Work
     {
         std::vector<QRect> stripes;
-        std::vector<int> starts; // where each run starts in `stripes`, and the end
-        int count() const { return int(starts.size()) - 1; }
+        int threads = 0;
     };
-    Runs runsOf(const QRegion &work, qint64 pixelsEach, int most) const;
+    Work workOf(const QRegion &work, qint64 pixelsEach, int most) const;
 
     int step() const { return m_step; }
 
@@ -47,12 +46,15 @@ private:
     int m_step; // logical rows per stripe
 };
 
-// Runs job(0) … job(count - 1) at once on the global pool's threads and
-// returns when all are done. From a thread of the pool itself, or with no
+// Runs job(0) … job(count - 1) on `threads` of the global pool's threads
+// at once, each taking the next job not yet taken, and returns when all are
+// done: where the work lies unevenly (the stripes a moving leaf crosses cost
+// many times the others), no thread sits idle while another still has a
+// share of its own to do. From a thread of the pool itself, or with no
 // pool, they run here one after the other. Painting on a pool thread also
 // keeps the raster engine from splitting each fill across threads of its
 // own, which for a full stage costs more in hand-overs than it saves.
-void runAtOnce(int count, const std::function<void(int)> &job);
+void runAtOnce(int count, int threads, const std::function<void(int)> &job);
 
 // Whether anything drawn inside `bounds` (the painter's coordinates), or
 // within two device pixels of it, can show through the painter's clip: each

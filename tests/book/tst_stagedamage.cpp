@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -31,8 +32,25 @@ struct Screen
     {
         frame.setDevicePixelRatio(ratio);
         frame.fill(Qt::magenta); // any pixel never painted shows
+        shown = frame.copy();
     }
-    QRegion update() { return player.paintChanges(frame, viewport); }
+    // What the window shows: what each update says changed, copied over
+    // from the frame, rounded out to whole device pixels.
+    QImage shown;
+    QRegion update()
+    {
+        const QRegion changed = player.paintChanges(frame, viewport);
+        const qreal ratio = frame.devicePixelRatio();
+        for (const QRect &r : changed) {
+            const QRect device = QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio)
+                                     .toAlignedRect()
+                                     .intersected(frame.rect());
+            for (int y = device.top(); y <= device.bottom(); ++y)
+                std::memcpy(shown.scanLine(y) + device.left() * 4,
+                            frame.constScanLine(y) + device.left() * 4, device.width() * 4);
+        }
+        return changed;
+    }
     QImage whole()
     {
         QImage image(frame.size(), QImage::Format_RGB32);
@@ -253,6 +271,9 @@ void TestStageDamage::damageMatchesAWholeRepaint()
         const QString difference = firstDifference(screen.frame, whole);
         QVERIFY2(difference.isEmpty(),
                  qPrintable(QStringLiteral("moment %1 at %2").arg(i).arg(difference)));
+        const QString notShown = firstDifference(screen.shown, whole);
+        QVERIFY2(notShown.isEmpty(),
+                 qPrintable(QStringLiteral("moment %1, not handed over: %2").arg(i).arg(notShown)));
         move(*m_book);
     }
     // The moments were not all alike: something was painted by damage.

@@ -164,6 +164,7 @@ private slots:
     void showAllScalesUniformlyAndLetterboxes();
     void stripesPartTheWorkOnWholeDeviceRows_data();
     void stripesPartTheWorkOnWholeDeviceRows();
+    void everyJobRunsOnceWhateverTheThreads();
     void idleWorkAskedForWhilePaintingRunsOnThePlayersThread();
     void picturesAreDecodedAtTheDrawnSize();
     void drawnSizesStayWithinPixels_data();
@@ -504,14 +505,11 @@ void TestPlayer::stripesPartTheWorkOnWholeDeviceRows()
     QFETCH(QRegion, work);
     QFETCH(int, most);
     const movie::StripeGrid grid(1080, ratio);
-    const movie::StripeGrid::Runs runs = grid.runsOf(work, 100'000, most);
-    QVERIFY(runs.count() >= 1 && runs.count() <= most);
-    QCOMPARE(runs.starts.front(), 0);
-    QCOMPARE(runs.starts.back(), int(runs.stripes.size()));
+    const movie::StripeGrid::Work stripes = grid.workOf(work, 100'000, most);
+    QVERIFY(stripes.threads >= 1 && stripes.threads <= most);
+    QVERIFY(stripes.threads <= int(stripes.stripes.size()));
     QRegion covered;
-    for (int run = 0; run < runs.count(); ++run)
-        QVERIFY(runs.starts[run] < runs.starts[run + 1]);
-    for (const QRect &stripe : runs.stripes) {
+    for (const QRect &stripe : stripes.stripes) {
         // Stripes of the grid, on whole device rows, never sharing a row.
         QCOMPARE(stripe.top() % grid.step(), 0);
         const double top = stripe.top() * ratio;
@@ -523,6 +521,26 @@ void TestPlayer::stripesPartTheWorkOnWholeDeviceRows()
         covered += stripe;
     }
     QCOMPARE(work - covered, QRegion());
+}
+
+void TestPlayer::everyJobRunsOnceWhateverTheThreads()
+{
+    // More jobs than threads, as many, more threads than jobs, and one.
+    for (const auto &[count, threads] : {std::pair {37, 5}, {12, 12}, {3, 8}, {9, 1}}) {
+        std::vector<std::atomic<int>> ran(count);
+        std::atomic<int> inFlight {0}, most {0};
+        movie::runAtOnce(count, threads, [&](int i) {
+            const int now = ++inFlight;
+            for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) { }
+            QThread::usleep(200);
+            ++ran[i];
+            --inFlight;
+        });
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(ran[i].load(), 1);
+        QVERIFY2(most.load() <= std::min(count, threads),
+                 qPrintable(QStringLiteral("%1 at once of %2 threads").arg(most).arg(threads)));
+    }
 }
 
 void TestPlayer::showAllScalesUniformlyAndLetterboxes()
