@@ -911,7 +911,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     // in beyond the region comes out as it was, so only what changed is
     // handed over: a turn's first frame mostly changes much more than its
     // leaf, and each frame of it has to reach the screen on time.
-    const QRegion changed = logical;
+    QRegion changed = logical;
     logical = StillBelow::bandsOf(logical);
     if (!kept) {
         paintStripes(grid.workOf(logical, pixelsPerThread, most), framePixels,

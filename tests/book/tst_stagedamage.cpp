@@ -39,7 +39,7 @@ struct Screen
     QImage shown;
     QRegion update()
     {
-        const QRegion changed = player.paintChanges(frame, viewport);
+        QRegion changed = player.paintChanges(frame, viewport);
         const qreal ratio = frame.devicePixelRatio();
         for (const QRect &r : changed) {
             const QRect device = QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio)
