@@ -185,10 +185,10 @@ public:
     // last call (everything at the first call, or when the frame's size
     // changed or the painting was forgotten). Returns what changed, in the
     // viewport's coordinates (what was painted besides it came out as it
-    // was); empty when nothing changed. What moves
-    // between frames is painted as it will be `aheadMs` from now, when the
-    // frame is to be on screen. Many changes are painted in stripes at
-    // once on the pool's threads, while the caller waits.
+    // was); empty when nothing changed. What moves between frames is
+    // painted as it will be `aheadMs` from now, when the frame is to be on
+    // screen. Many changes are painted in stripes at once on the pool's
+    // threads, while the caller waits.
     QRegion paintChanges(QImage &frame, const QSizeF &viewport, double aheadMs = 0);
     // The next paintChanges paints the whole frame.
     void forgetPainting()
