@@ -48,7 +48,7 @@ QString setAside(const QString &storePath, const QJsonObject &entries)
 {
     QString path = storePath + QStringLiteral(".over-limit-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
-    if (!movie::saveFileAtomically(path, QJsonDocument(entries).toJson(QJsonDocument::Indented)))
+    if (!movie::saveFileAtomically(path, QJsonDocument(entries).toJson(QJsonDocument::Compact)))
         return {};
     return path;
 }
@@ -241,25 +241,18 @@ void Note::setContent(const QString &text)
     m_storedText.clear();
 }
 
-// An entry of the array "notes" two levels into the store's top object:
-// {"content": ..., "page": ...}, its members in the order the store's
-// writer puts them.
+// An entry of the array "notes" of the store's member "note":
+// {"content":...,"page":...}, its members in the order the store's writer
+// puts them.
 const QByteArray &Note::storedText() const
 {
     if (m_storedText.isEmpty()) {
         QByteArray out;
-        out.reserve(48 + 3 * (m_content.size() + page.size()));
-        movie::appendJsonIndent(out, 3);
-        out.append("{\n");
-        movie::appendJsonIndent(out, 4);
-        out.append("\"content\": ");
+        out.reserve(24 + 3 * (m_content.size() + page.size()));
+        out.append("{\"content\":");
         movie::appendJsonString(out, m_content);
-        out.append(",\n");
-        movie::appendJsonIndent(out, 4);
-        out.append("\"page\": ");
+        out.append(",\"page\":");
         movie::appendJsonString(out, page);
-        out.append('\n');
-        movie::appendJsonIndent(out, 3);
         out.append('}');
         m_storedText = std::move(out);
     }
@@ -387,21 +380,15 @@ QByteArray NoteList::storedText() const
     // Room for the last text and a note more, so that it grows at most once.
     QByteArray out;
     out.reserve(m_storedTextSize + 1024);
-    out.append("{\n");
-    movie::appendJsonIndent(out, 2);
-    out.append("\"counter\": ");
+    out.append("{\"counter\":");
     out.append(QByteArray::number(counter()));
-    out.append(",\n");
-    movie::appendJsonIndent(out, 2);
-    out.append("\"notes\": [\n");
+    out.append(",\"notes\":[");
     for (size_t i = 0; i < m_notes.size(); ++i) {
+        if (i > 0)
+            out.append(',');
         out.append(m_notes[i]->storedText());
-        out.append(i + 1 < m_notes.size() ? ",\n" : "\n");
     }
-    movie::appendJsonIndent(out, 2);
-    out.append("]\n");
-    movie::appendJsonIndent(out, 1);
-    out.append('}');
+    out.append("]}");
     m_storedTextSize = out.size();
     return out;
 }

@@ -12,13 +12,6 @@ namespace movie {
 
 namespace {
 
-constexpr int IndentWidth = 4;
-
-void appendIndent(QByteArray &out, int level)
-{
-    appendJsonIndent(out, level);
-}
-
 char *putHex4(char *at, char16_t unit)
 {
     static constexpr char digits[] = "0123456789abcdef";
@@ -122,42 +115,40 @@ void appendNumber(QByteArray &out, const QJsonValue &value)
         out.append("null");
 }
 
-void appendValue(QByteArray &out, const QJsonValue &value, int level);
+void appendValue(QByteArray &out, const QJsonValue &value);
 
-void appendArray(QByteArray &out, const QJsonArray &array, int level)
+void appendArray(QByteArray &out, const QJsonArray &array)
 {
-    out.append("[\n");
+    out.append('[');
     const qsizetype count = array.size();
     for (qsizetype i = 0; i < count; ++i) {
-        appendIndent(out, level + 1);
-        appendValue(out, array.at(i), level + 1);
-        out.append(i + 1 < count ? ",\n" : "\n");
+        if (i > 0)
+            out.append(',');
+        appendValue(out, array.at(i));
     }
-    appendIndent(out, level);
     out.append(']');
 }
 
 // Members named in `written` are copied from their text.
-void appendObject(QByteArray &out, const QJsonObject &object, int level,
+void appendObject(QByteArray &out, const QJsonObject &object,
                   const WrittenMembers *written = nullptr)
 {
-    out.append("{\n");
-    for (auto it = object.constBegin(), end = object.constEnd(); it != end;) {
-        appendIndent(out, level + 1);
+    out.append('{');
+    for (auto it = object.constBegin(), end = object.constEnd(); it != end; ++it) {
+        if (it != object.constBegin())
+            out.append(',');
         appendString(out, it.key());
-        out.append(": ");
+        out.append(':');
         const auto text = written ? written->find(it.key()) : WrittenMembers::const_iterator();
         if (written && text != written->end())
             out.append(text->second);
         else
-            appendValue(out, it.value(), level + 1);
-        out.append(++it != end ? ",\n" : "\n");
+            appendValue(out, it.value());
     }
-    appendIndent(out, level);
     out.append('}');
 }
 
-void appendValue(QByteArray &out, const QJsonValue &value, int level)
+void appendValue(QByteArray &out, const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null:
@@ -174,45 +165,39 @@ void appendValue(QByteArray &out, const QJsonValue &value, int level)
         appendString(out, value.toString());
         break;
     case QJsonValue::Array:
-        appendArray(out, value.toArray(), level);
+        appendArray(out, value.toArray());
         break;
     case QJsonValue::Object:
-        appendObject(out, value.toObject(), level);
+        appendObject(out, value.toObject());
         break;
     }
 }
 
 } // namespace
 
-void appendJsonIndent(QByteArray &out, int level)
-{
-    out.append(qsizetype(level) * IndentWidth, ' ');
-}
-
 void appendJsonString(QByteArray &out, QStringView text)
 {
     appendString(out, text);
 }
 
-QByteArray toIndentedJson(const QJsonObject &object, qsizetype sizeHint)
+QByteArray toCompactJson(const QJsonObject &object, qsizetype sizeHint)
 {
-    return toIndentedJson(object, {}, sizeHint);
+    return toCompactJson(object, {}, sizeHint);
 }
 
-QByteArray toIndentedJson(const QJsonObject &object, const WrittenMembers &written,
-                          qsizetype sizeHint)
+QByteArray toCompactJson(const QJsonObject &object, const WrittenMembers &written,
+                         qsizetype sizeHint)
 {
     QByteArray out;
     out.reserve(qMax<qsizetype>(4096, sizeHint + sizeHint / 8));
-    writeIndentedJson(out, object, written);
+    writeCompactJson(out, object, written);
     return out;
 }
 
-void writeIndentedJson(QByteArray &out, const QJsonObject &object, const WrittenMembers &written)
+void writeCompactJson(QByteArray &out, const QJsonObject &object, const WrittenMembers &written)
 {
     out.truncate(0);
-    appendObject(out, object, 0, &written);
-    out.append('\n');
+    appendObject(out, object, &written);
 }
 
 } // namespace movie

@@ -146,7 +146,7 @@ bool LocalStore::flush()
         qCWarning(lcMovie) << "local store" << m_path << "is not a file";
         return false;
     }
-    writeIndentedJson(m_text, m_data, m_written);
+    writeCompactJson(m_text, m_data, m_written);
     // The file already holds these very bytes (an empty list stored again at
     // each start): it is on disk as it would be after the write.
     if (diskHolds(m_text))

@@ -516,8 +516,8 @@ void TestStore::noteOrderFollowsTheReference()
         const QJsonObject file {{QStringLiteral("a"), QJsonArray {1, QStringLiteral("b")}},
                                 {QStringLiteral("note"), list.toJson()},
                                 {QStringLiteral("z"), QJsonObject {{QStringLiteral("y"), true}}}};
-        QCOMPARE(movie::toIndentedJson(file, {{QStringLiteral("note"), list.storedText()}}),
-                 QJsonDocument(file).toJson(QJsonDocument::Indented));
+        QCOMPARE(movie::toCompactJson(file, {{QStringLiteral("note"), list.storedText()}}),
+                 QJsonDocument(file).toJson(QJsonDocument::Compact));
         for (int i = 0; i < int(reference.notes.size()); ++i) {
             const auto first
                 = std::find_if(reference.notes.begin(), reference.notes.end(), [&](const auto &e) {

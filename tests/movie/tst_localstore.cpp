@@ -52,9 +52,9 @@ class TestLocalStore : public QObject
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    // The store's own writer must give exactly Qt's indented text, so files
+    // The store's own writer must give exactly Qt's compact text, so files
     // written before and after read alike and compare byte for byte.
-    void writerMatchesQtsIndentedText_data()
+    void writerMatchesQtsCompactText_data()
     {
         QTest::addColumn<QJsonObject>("object");
         QString lone;
@@ -97,11 +97,11 @@ private slots:
                              {u"sub"_s, QJsonObject {{u"deep"_s, QJsonArray {i, i * 0.5}}}}});
         QTest::newRow("a store") << QJsonObject {{u"notes"_s, notes}, {u"counter"_s, 50}};
     }
-    void writerMatchesQtsIndentedText()
+    void writerMatchesQtsCompactText()
     {
         QFETCH(QJsonObject, object);
-        QCOMPARE(movie::toIndentedJson(object),
-                 QJsonDocument(object).toJson(QJsonDocument::Indented));
+        QCOMPARE(movie::toCompactJson(object),
+                 QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
 
     // A member's text given with its value is what the file holds for it, as it
@@ -116,7 +116,7 @@ private slots:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
         const auto qtText = [](const QJsonObject &object) {
-            return QJsonDocument(object).toJson(QJsonDocument::Indented);
+            return QJsonDocument(object).toJson(QJsonDocument::Compact);
         };
         const QJsonObject list {{u"counter"_s, 1}, {u"notes"_s, QJsonArray {u"星"_s}}};
         const QJsonObject empty {{u"counter"_s, 0}, {u"notes"_s, QJsonArray {}}};
@@ -174,7 +174,7 @@ private slots:
             store.setValue(u"note"_s, QJsonObject {{u"counter"_s, 1}});
             QVERIFY(store.flush());
             QVERIFY(inode() != first);
-            QVERIFY(read().contains("\"counter\": 1"));
+            QVERIFY(read().contains("\"counter\":1"));
             // Someone else changes the file: the store's own bytes go back.
             const QByteArray own = read();
             QByteArray other = own;
@@ -192,6 +192,28 @@ private slots:
             QVERIFY(store.flush());
             QCOMPARE(read(), own);
         }
+    }
+
+    // Stores were once written indented: such a file reads as it was, and the
+    // next change writes the whole store, all of its members kept.
+    void anIndentedStoreReadsAndIsWrittenWhole()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QJsonObject notes {
+            {u"counter"_s, 2},
+            {u"notes"_s,
+             QJsonArray {QJsonObject {{u"content"_s, u"織女"_s}, {u"page"_s, u"3"_s}},
+                         QJsonObject {{u"content"_s, u"牛郎\n"_s}, {u"page"_s, u"12"_s}}}}};
+        const QJsonObject before {{u"note"_s, notes}, {u"other"_s, u"kept"_s}};
+        writeFile(dir.filePath(fileName), QJsonDocument(before).toJson(QJsonDocument::Indented));
+        LocalStore store(dir.path(), storeName);
+        QCOMPARE(store.data(), before);
+        store.setValue(u"note"_s, QJsonObject {{u"counter"_s, 0}, {u"notes"_s, QJsonArray {}}});
+        QVERIFY(store.flush());
+        QFile file(dir.filePath(fileName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), R"({"note":{"counter":0,"notes":[]},"other":"kept"})");
     }
 
     void unreadableFileKeptAside_data()
