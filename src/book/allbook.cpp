@@ -8,6 +8,7 @@
 #include "movie/keycodes.h"
 #include "movie/paintcache.h"
 #include "movie/player.h"
+#include "movie/stripes.h"
 #include "movie/textclip.h"
 #include "notebutton.h"
 #include "pagebox.h"
@@ -181,6 +182,8 @@ public:
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
+        if (!movie::mayShow(painter, bounds()))
+            return;
         const QColor ink = isHovered() ? QColor(0xb0, 0x7a, 0x12) : QColor(0x8a, 0x78, 0x5a, 170);
         painter.setPen(QPen(ink, 1.6));
         painter.setBrush(Qt::NoBrush);

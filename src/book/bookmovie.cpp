@@ -12,6 +12,7 @@
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
+#include "movie/textclip.h"
 #include "pagebox.h"
 #include "readingplace.h"
 #include "singleview.h"
@@ -85,6 +86,11 @@ BookMovie::BookMovie(movie::Player &player, std::shared_ptr<movie::MovieFile> fi
 {
     setObjectMember(QStringLiteral("bookmarkList"), &m_bookmarks);
     setObjectMember(QStringLiteral("EBookNote"), &m_notes);
+    // The page numbers the cover's opening brings: under the pages, on the
+    // tabs and in the page box.
+    const QString digits = QStringLiteral("0123456789/");
+    m_player.expectText(movie::TextClip::numberFont(10), digits);
+    m_player.expectText(movie::TextClip::numberFont(13), digits);
     defineLabels();
     setFrameAction(1, [this] { onDoublePageMode(); });
     setFrameAction(2, [this] { onSinglePageMode(); });

@@ -2,6 +2,8 @@
 // Paints the folded note of a page's note button.
 #include "notebutton.h"
 
+#include "movie/stripes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,6 +17,8 @@ NoteButton::NoteButton(const QString &name)
 
 void NoteButton::paintContent(QPainter &painter, const movie::PaintContext &) const
 {
+    if (!movie::mayShow(painter, bounds().adjusted(-1, -1, 1, 1)))
+        return;
     QPainterPath sheet;
     sheet.moveTo(2, 2);
     sheet.lineTo(16, 2);

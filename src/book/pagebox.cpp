@@ -5,6 +5,7 @@
 #include "bookroot.h"
 #include "movie/keycodes.h"
 #include "movie/player.h"
+#include "movie/stripes.h"
 #include "movie/textclip.h"
 
 #include <QLinearGradient>
@@ -33,7 +34,10 @@ public:
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
+        // Outside the stripe being painted, not a path is built.
         const QRectF r = bounds();
+        if (!movie::mayShow(painter, r.adjusted(-1, -1, 1, 1)))
+            return;
         painter.setPen(QPen(QColor(0x8c, 0x64, 0x1e), 0.8));
         painter.setBrush(isHovered() ? QColor(0xf4, 0xd4, 0x84) : QColor(0xe9, 0xc4, 0x6a));
         painter.drawRoundedRect(r, 3, 3);
@@ -206,6 +210,8 @@ QRectF PageBar::bounds() const
 
 void PageBar::paintContent(QPainter &painter, const movie::PaintContext &) const
 {
+    if (!movie::mayShow(painter, stripArea.adjusted(-1, -1, 1, 1)))
+        return;
     QLinearGradient strip(stripArea.topLeft(), stripArea.bottomLeft());
     strip.setColorAt(0, QColor(0x24, 0x33, 0x5c, 235));
     strip.setColorAt(1, QColor(0x16, 0x20, 0x3d, 235));

@@ -3,6 +3,7 @@
 #include "tabcolumn.h"
 
 #include "bookroot.h"
+#include "movie/stripes.h"
 #include "movie/textclip.h"
 
 #include <QPainter>
@@ -28,6 +29,8 @@ public:
 protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
+        if (!movie::mayShow(painter, bounds().adjusted(-1, -1, 1, 1)))
+            return;
         painter.setPen(QPen(QColor(0xb0, 0x8a, 0x3c), 0.8));
         painter.setBrush(QColor(0xff, 0xf6, 0xdc, 245));
         painter.drawRoundedRect(bounds(), 3, 3);
@@ -118,6 +121,8 @@ void TabSlot::paintContent(QPainter &painter, const movie::PaintContext &) const
 {
     // A ribbon tab that sticks out from the edge of the book.
     const QRectF r = bounds();
+    if (!movie::mayShow(painter, r.adjusted(-1, -1, 1, 1)))
+        return;
     painter.setPen(QPen(QColor(0x8c, 0x64, 0x1e), 0.8));
     painter.setBrush(QColor(0xe9, 0xc4, 0x6a));
     painter.drawRoundedRect(r, 4, 4);

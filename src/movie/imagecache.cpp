@@ -146,7 +146,21 @@ QImage ImageCache::image(const QString &path, const QSize &size)
 
 void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint64 spare)
 {
-    const std::lock_guard lock(m_lock);
+    // The pictures let go are freed on a thread of the cache's: giving a
+    // large buffer back to the system stops every thread of the program for
+    // a moment, and this is called as a turn starts, before its first frame.
+    std::vector<QImage> letGo;
+    {
+        const std::lock_guard lock(m_lock);
+        keepOnlyLocked(pictures, spare, letGo);
+    }
+    if (!letGo.empty())
+        m_decoders.start([images = std::move(letGo)]() mutable { images.clear(); });
+}
+
+void ImageCache::keepOnlyLocked(const QList<std::pair<QString, QSize>> &pictures, qint64 spare,
+                                std::vector<QImage> &letGo)
+{
     m_wanted.clear();
     qint64 bytes = std::max<qint64>(spare, 0);
     for (const auto &[path, size] : pictures) {
@@ -163,6 +177,7 @@ void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint
         }
         m_used -= entry->image.sizeInBytes();
         m_index.remove(entry->key);
+        letGo.push_back(std::move(entry->image));
         entry = m_entries.erase(entry);
     }
     // Nor is what is still being decoded ahead kept, unless named.

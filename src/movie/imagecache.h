@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace movie {
 
@@ -85,6 +86,8 @@ private:
     {
         return m_index.contains(key) || m_pending.contains(key) || m_unreadable.contains(key);
     }
+    void keepOnlyLocked(const QList<std::pair<QString, QSize>> &pictures, qint64 spare,
+                        std::vector<QImage> &letGo);
     void trim();
     void startDecode(const QString &key, const QString &path, const QSize &size, bool keepWhenDone);
 

@@ -2,6 +2,8 @@
 // The image clip: the device pixel size it needs and drawing it pixel for pixel.
 #include "imageclip.h"
 
+#include "stripes.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <cmath>
@@ -64,6 +66,9 @@ void ImageClip::paintContent(QPainter &painter, const PaintContext &) const
     if (!m_file || m_asset.isEmpty())
         return;
     const QRectF rect(QPointF(0, 0), m_size);
+    // Outside the stripe being painted, the picture is not even looked up.
+    if (!mayShow(painter, rect))
+        return;
     const QSize size = deviceSize(painter, rect);
     m_lastDeviceSize.store(quint64(quint32(size.width())) << 32 | quint32(size.height()),
                            std::memory_order_relaxed);

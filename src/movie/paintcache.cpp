@@ -5,6 +5,7 @@
 
 #include "damage.h"
 #include "imageclip.h"
+#include "stripes.h"
 
 #include <QPainter>
 #include <cmath>
@@ -14,6 +15,8 @@ namespace movie {
 void PaintCache::draw(QPainter &painter, const QRectF &rect,
                       const std::function<void(QPainter &)> &paint) const
 {
+    if (!mayShow(painter, rect))
+        return;
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale) {
         paint(painter);

@@ -6,12 +6,15 @@
 #include "imagecache.h"
 #include "logging.h"
 #include "path.h"
+#include "textclip.h"
 
 #include <QDesktopServices>
 #include <QPainter>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <mutex>
 
 namespace movie {
 
@@ -84,6 +87,8 @@ Player::Player(QObject *parent)
 
 Player::~Player()
 {
+    // What it drew with may go with it.
+    m_letteringRuns->acquire(m_letteringStarted);
     // Sounds first: a movie file is let go only when nothing plays from it.
     if (m_sound)
         m_sound->stop();
@@ -842,6 +847,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     if (sameFrame && m_painted->looks == m_looks && !betweenFrames && !m_painted->betweenFrames)
         return {};
     const quint64 looks = m_looks;
+    const bool hadBetweenFrames = m_painted && m_painted->betweenFrames;
     ++m_recordings;
     // One moment for the look and for the painting.
     const PaintContext context = moment(aheadMs);
@@ -878,6 +884,12 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     else
         device = damageBetween(m_painted->calls, calls) & whole;
     m_painted = Painted {frame.size(), ratio, viewport, std::move(calls), looks, betweenFrames};
+    // A new size draws the text at a new scale, and text fields come with
+    // what a turn or a jump brings on stage.
+    if ((!sameFrame || (hadBetweenFrames && !betweenFrames)) && !m_letteringQueued) {
+        m_letteringQueued = true;
+        QTimer::singleShot(0, this, &Player::prepareLetteringWhenStill);
+    }
     // What is kept below the moving clip goes where the art below changed.
     const bool kept = mover && m_below.fit(frame, viewport, std::move(belowCalls));
     if (device.isEmpty())
@@ -966,6 +978,98 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     });
     m_below.keep(missing);
     return changed;
+}
+
+namespace {
+
+// The letters drawn already at each font and scale, in this process: the
+// font caches they filled last as long as their threads, the program's.
+std::vector<TextClip::Lettering> notDrawnYet(const std::map<QString, TextClip::Lettering> &wanted)
+{
+    static std::mutex lock;
+    static QHash<QString, QSet<char32_t>> drawn;
+    const std::lock_guard guard(lock);
+    std::vector<TextClip::Lettering> fresh;
+    for (const auto &[key, lettering] : wanted) {
+        QSet<char32_t> &done = drawn[key];
+        QList<char32_t> letters;
+        for (const char32_t letter : lettering.letters.toUcs4()) {
+            if (!done.contains(letter)) {
+                done.insert(letter);
+                letters.append(letter);
+            }
+        }
+        if (!letters.isEmpty())
+            fresh.push_back({lettering.font, lettering.scale,
+                             QString::fromUcs4(letters.constData(), letters.size())});
+    }
+    return fresh;
+}
+
+} // namespace
+
+void Player::expectText(const QFont &font, const QString &letters)
+{
+    m_textToCome.emplace_back(font, letters);
+}
+
+void Player::prepareLetteringWhenStill()
+{
+    // Not while anything moves: the threads it runs on paint the frames.
+    if (paintsBetweenFrames()) {
+        QTimer::singleShot(idleRetry, this, &Player::prepareLetteringWhenStill);
+        return;
+    }
+    m_letteringQueued = false;
+    prepareLettering();
+}
+
+void Player::prepareLettering()
+{
+    if (!m_painted)
+        return;
+    // Digits besides each field's text: page numbers change at every turn.
+    static const QString digits = QStringLiteral("0123456789");
+    constexpr qsizetype mostLetters = 256;
+    const QTransform view = showAllTransform(m_painted->viewport)
+        * QTransform::fromScale(m_painted->ratio, m_painted->ratio);
+    std::map<QString, TextClip::Lettering> wanted;
+    const auto keyOf = [](const QFont &font, const QTransform &scale) {
+        return font.key()
+            + QStringLiteral("@%1,%2,%3,%4")
+                  .arg(scale.m11())
+                  .arg(scale.m12())
+                  .arg(scale.m21())
+                  .arg(scale.m22());
+    };
+    const QTransform stageScale(view.m11(), view.m12(), view.m21(), view.m22(), 0, 0);
+    for (const auto &[font, letters] : m_textToCome) {
+        TextClip::Lettering &lettering = wanted[keyOf(font, stageScale)];
+        lettering = {font, stageScale, lettering.letters + letters};
+    }
+    for (const auto &[number, lvl] : m_levels) {
+        anyInTree(lvl.root.get(), [&](const Clip *clip) {
+            const auto *text = dynamic_cast<const TextClip *>(clip);
+            if (!text)
+                return false;
+            const QTransform device = text->stageTransform() * view;
+            const QTransform scale(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+            TextClip::Lettering &lettering = wanted[keyOf(text->font(), scale)];
+            if (lettering.letters.isEmpty())
+                lettering = {text->font(), scale, digits};
+            if (lettering.letters.size() < mostLetters)
+                lettering.letters += text->text().left(mostLetters);
+            return false;
+        });
+    }
+    const std::vector<TextClip::Lettering> fresh = notDrawnYet(wanted);
+    if (fresh.empty())
+        return;
+    // Here for the look taken of each frame, and on every painting thread.
+    TextClip::prepareLettering(fresh);
+    m_letteringStarted += everyThreadCount();
+    runOnEveryThread([fresh] { TextClip::prepareLettering(fresh); },
+                     [runs = m_letteringRuns] { runs->release(); }, std::chrono::milliseconds(100));
 }
 
 void Player::setGlobalVolume(int volume)

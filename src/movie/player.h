@@ -14,9 +14,11 @@
 #include "stripes.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSemaphore>
 #include <QSizeF>
 #include <QTimer>
 #include <QUrl>
@@ -209,6 +211,10 @@ public:
     bool hasChangesToPaint() const;
     // How many times paintChanges recorded the stage.
     int recordings() const { return m_recordings; }
+    // Text the movie will draw at the stage's scale in clips not on stage
+    // yet (a page number as the cover opens): made ready, with the text of
+    // every field on stage, once the stage stands still after a painting.
+    void expectText(const QFont &font, const QString &letters);
 
     // Sound: the global volume (0 to 100) and the sound output.
     int globalVolume() const { return m_volume; }
@@ -341,6 +347,16 @@ private:
         bool betweenFrames;
     };
     std::optional<Painted> m_painted;
+    // Draws every text field's lettering once on this thread and on each
+    // thread that paints, off the painting's path (TextClip::prepareLettering).
+    void prepareLettering();
+    void prepareLetteringWhenStill();
+    bool m_letteringQueued = false;
+    std::vector<std::pair<QFont, QString>> m_textToCome;
+    // Told after each run of it on the pool's threads; the player waits for
+    // every run it started before it goes.
+    std::shared_ptr<QSemaphore> m_letteringRuns = std::make_shared<QSemaphore>();
+    int m_letteringStarted = 0;
     StillBelow m_below;
     // Device pixels of the stage kept below a moving clip ahead of it, at most, each frame.
     static constexpr qint64 fillAheadPixels = 250'000;

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace movie {
 
@@ -91,6 +94,36 @@ void runAtOnce(int count, int threads, const std::function<void(int)> &job)
         });
     }
     done.acquire(threads);
+}
+
+int everyThreadCount()
+{
+    return std::max(QThreadPool::globalInstance()->maxThreadCount(), 0);
+}
+
+void runOnEveryThread(const std::function<void()> &job, const std::function<void()> &done,
+                      std::chrono::milliseconds patience)
+{
+    struct Meeting
+    {
+        std::mutex lock;
+        std::condition_variable everyone;
+        int arrived = 0;
+    };
+    const int count = everyThreadCount();
+    const auto meeting = std::make_shared<Meeting>();
+    for (int i = 0; i < count; ++i) {
+        QThreadPool::globalInstance()->start([job, done, patience, meeting, count] {
+            job();
+            done();
+            std::unique_lock lock(meeting->lock);
+            if (++meeting->arrived == count)
+                meeting->everyone.notify_all();
+            else
+                meeting->everyone.wait_for(lock, patience,
+                                           [&] { return meeting->arrived == count; });
+        });
+    }
 }
 
 bool mayShow(const QPainter &painter, const QRectF &bounds)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -55,6 +56,15 @@ private:
 // keeps the raster engine from splitting each fill across threads of its
 // own, which for a full stage costs more in hand-overs than it saves.
 void runAtOnce(int count, int threads, const std::function<void(int)> &job);
+
+// Runs `job` once on each thread of the global pool, as many as it may
+// have, and returns at once. A run holds its thread, for up to `patience`
+// after its job, until every other run has a thread too, so that no thread
+// runs two of them. `done` is told after each job (before that wait).
+void runOnEveryThread(const std::function<void()> &job, const std::function<void()> &done,
+                      std::chrono::milliseconds patience);
+// How many runs runOnEveryThread starts.
+int everyThreadCount();
 
 // Whether anything drawn inside `bounds` (the painter's coordinates), or
 // within two device pixels of it, can show through the painter's clip: each

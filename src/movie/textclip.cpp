@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace movie {
 
@@ -123,6 +124,31 @@ bool TextClip::set(const QString &name, const Value &value)
         return true;
     }
     return Clip::set(name, value);
+}
+
+void TextClip::prepareLettering(const std::vector<Lettering> &letterings)
+{
+    for (const Lettering &lettering : letterings) {
+        if (lettering.letters.isEmpty())
+            continue;
+        const QFontMetricsF metrics(lettering.font);
+        const QRectF extent = lettering.scale.mapRect(
+            QRectF(0, 0, metrics.horizontalAdvance(lettering.letters), metrics.height()));
+        const QSize pixels(std::clamp(int(std::ceil(extent.width())) + 8, 8, 4096),
+                           std::clamp(int(std::ceil(extent.height())) + 8, 8, 1024));
+        QImage scratch(pixels, QImage::Format_RGB32);
+        scratch.fill(Qt::white);
+        QPainter painter(&scratch);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(lettering.font);
+        painter.setPen(Qt::black);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            painter.setTransform(
+                lettering.scale
+                * QTransform::fromTranslate(4 + quarter / 4.0 - extent.left(), 4 - extent.top()));
+            painter.drawText(QPointF(0, metrics.ascent()), lettering.letters);
+        }
+    }
 }
 
 void TextClip::paintContent(QPainter &painter, const PaintContext &) const

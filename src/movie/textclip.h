@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTransform>
+#include <vector>
 
 namespace movie {
 
@@ -45,6 +47,20 @@ public:
     // For numbers only (page labels, the page box, tabs): a small Latin face,
     // so the large CJK face is not loaded just to draw digits.
     static QFont numberFont(qreal pixelSize);
+
+    // A font as drawn at one device scale, and letters drawn in it.
+    struct Lettering
+    {
+        QFont font;
+        QTransform scale; // the text's coordinates to device pixels, less any move
+        QString letters;
+    };
+    // Draws each lettering once, off screen, on the calling thread: the first
+    // time a thread draws a font at a scale it loads and rasterizes it for
+    // itself (every thread has font caches of its own), which can take
+    // longer than a frame. The letters are drawn at each of the quarter-pixel
+    // steps text is placed at.
+    static void prepareLettering(const std::vector<Lettering> &letterings);
 
 protected:
     void paintContent(QPainter &painter, const PaintContext &context) const override;

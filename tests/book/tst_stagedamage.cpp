@@ -96,6 +96,8 @@ private slots:
     void coveredAndRepeatedPicturesAreNoDamage();
     void idleWorkWaitsWhileALeafMoves();
     void textInStripesIsTheTextOfOnePainting();
+    void stripesPaintTheStageAsOnePaintingDoes_data();
+    void stripesPaintTheStageAsOnePaintingDoes();
 
 public:
     static constexpr double fallBackStep = 60;
@@ -691,6 +693,39 @@ void TestStageDamage::textInStripesIsTheTextOfOnePainting()
         }
         QVERIFY2(inked > 50, qPrintable(f.text)); // the text is there at all
     }
+}
+
+// Each stripe leaves out the art wholly outside it (buttons, tabs, pictures,
+// cached art): the stage painted in stripes is the stage painted in one go,
+// pixel for pixel, at sizes and ratios that put stripe edges through them.
+void TestStageDamage::stripesPaintTheStageAsOnePaintingDoes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1664 x 1061") << QSize(1664, 1061) << 1.0;
+    QTest::newRow("1000 x 700") << QSize(1000, 700) << 1.0;
+    QTest::newRow("1280 x 800, x1.5") << QSize(1280, 800) << 1.5;
+    QTest::newRow("900 x 613, x2") << QSize(900, 613) << 2.0;
+}
+
+void TestStageDamage::stripesPaintTheStageAsOnePaintingDoes()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    m_book->turnTo(5);
+    for (const char *page : {"6", "7", "8", "9"}) {
+        m_book->addBookmark(QString::fromLatin1(page), QStringLiteral("星河"));
+        m_book->addNote(QString::fromLatin1(page), QStringLiteral("筆記"));
+    }
+    m_book->set(QStringLiteral("/utility/jump_number.display"), QStringLiteral("123"));
+    m_book->settle();
+    const QImage whole
+        = m_book->player.renderImage(size, ratio).convertToFormat(QImage::Format_RGB32);
+    QImage striped(size * ratio, QImage::Format_RGB32);
+    striped.setDevicePixelRatio(ratio);
+    striped.fill(Qt::magenta);
+    m_book->player.paintInto(striped, QSizeF(size));
+    QVERIFY2(whole == striped, qPrintable(firstDifference(whole, striped)));
 }
 
 QTEST_MAIN(TestStageDamage)

@@ -8,9 +8,13 @@
 #include "movie/stripes.h"
 
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 #include <atomic>
+#include <map>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -165,6 +169,7 @@ private slots:
     void stripesPartTheWorkOnWholeDeviceRows_data();
     void stripesPartTheWorkOnWholeDeviceRows();
     void everyJobRunsOnceWhateverTheThreads();
+    void aJobForEveryThreadRunsOnEachThreadOnce();
     void idleWorkAskedForWhilePaintingRunsOnThePlayersThread();
     void picturesAreDecodedAtTheDrawnSize();
     void drawnSizesStayWithinPixels_data();
@@ -540,6 +545,38 @@ void TestPlayer::everyJobRunsOnceWhateverTheThreads()
             QCOMPARE(ran[i].load(), 1);
         QVERIFY2(most.load() <= std::min(count, threads),
                  qPrintable(QStringLiteral("%1 at once of %2 threads").arg(most).arg(threads)));
+    }
+}
+
+// What each painting thread must have done for itself (its font caches)
+// runs on every thread of the pool once, with the pool busy or not.
+void TestPlayer::aJobForEveryThreadRunsOnEachThreadOnce()
+{
+    const int count = movie::everyThreadCount();
+    QVERIFY(count > 0);
+    for (const bool busy : {false, true}) {
+        // A busy pool: half its threads taken a while by other work.
+        QSemaphore otherWork;
+        for (int i = 0; busy && i < count / 2; ++i)
+            QThreadPool::globalInstance()->start([&otherWork] {
+                QThread::msleep(30);
+                otherWork.release();
+            });
+        std::mutex lock;
+        std::map<QThread *, int> runs;
+        QSemaphore done;
+        movie::runOnEveryThread(
+            [&] {
+                const std::lock_guard guard(lock);
+                ++runs[QThread::currentThread()];
+            },
+            [&done] { done.release(); }, std::chrono::milliseconds(2000));
+        QVERIFY(done.tryAcquire(count, 10000));
+        QThreadPool::globalInstance()->waitForDone();
+        otherWork.acquire(busy ? count / 2 : 0);
+        QCOMPARE(int(runs.size()), count);
+        for (const auto &[thread, times] : runs)
+            QCOMPARE(times, 1);
     }
 }
 
