@@ -1028,9 +1028,6 @@ void Player::prepareLettering()
 {
     if (!m_painted)
         return;
-    // Digits besides each field's text: page numbers change at every turn.
-    static const QString digits = QStringLiteral("0123456789");
-    constexpr qsizetype mostLetters = 256;
     const QTransform view = showAllTransform(m_painted->viewport)
         * QTransform::fromScale(m_painted->ratio, m_painted->ratio);
     std::map<QString, TextClip::Lettering> wanted;
@@ -1047,18 +1044,24 @@ void Player::prepareLettering()
         TextClip::Lettering &lettering = wanted[keyOf(font, stageScale)];
         lettering = {font, stageScale, lettering.letters + letters};
     }
+    // The same letters in the fields on stage that use those fonts, at the
+    // scale each is drawn at. Only those fonts: every thread holds its own
+    // copy of each face it has drawn, and a large face on every thread would
+    // take more memory than a thread that draws it once loses in time.
     for (const auto &[number, lvl] : m_levels) {
         anyInTree(lvl.root.get(), [&](const Clip *clip) {
             const auto *text = dynamic_cast<const TextClip *>(clip);
-            if (!text)
+            if (!text || !text->isShownOnStage())
+                return false;
+            const auto expected
+                = std::find_if(m_textToCome.begin(), m_textToCome.end(),
+                               [&](const auto &entry) { return entry.first == text->font(); });
+            if (expected == m_textToCome.end())
                 return false;
             const QTransform device = text->stageTransform() * view;
             const QTransform scale(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
             TextClip::Lettering &lettering = wanted[keyOf(text->font(), scale)];
-            if (lettering.letters.isEmpty())
-                lettering = {text->font(), scale, digits};
-            if (lettering.letters.size() < mostLetters)
-                lettering.letters += text->text().left(mostLetters);
+            lettering = {text->font(), scale, expected->second + text->text().left(64)};
             return false;
         });
     }

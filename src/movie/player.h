@@ -212,8 +212,9 @@ public:
     // How many times paintChanges recorded the stage.
     int recordings() const { return m_recordings; }
     // Text the movie will draw at the stage's scale in clips not on stage
-    // yet (a page number as the cover opens): made ready, with the text of
-    // every field on stage, once the stage stands still after a painting.
+    // yet (a page number as the cover opens): made ready on every painting
+    // thread, and at their own scale for the fields on stage in that font,
+    // once the stage stands still after a painting.
     void expectText(const QFont &font, const QString &letters);
 
     // Sound: the global volume (0 to 100) and the sound output.
