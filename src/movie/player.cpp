@@ -1015,8 +1015,10 @@ void Player::expectText(const QFont &font, const QString &letters)
 
 void Player::prepareLetteringWhenStill()
 {
-    // Not while anything moves: the threads it runs on paint the frames.
-    if (paintsBetweenFrames()) {
+    // Not while anything moves, nor while the pool is busy (pictures being
+    // scaled): the threads it runs on paint the frames, and each of its runs
+    // waits with its thread for the others to have one.
+    if (paintsBetweenFrames() || QThreadPool::globalInstance()->activeThreadCount() > 0) {
         QTimer::singleShot(idleRetry, this, &Player::prepareLetteringWhenStill);
         return;
     }
@@ -1072,7 +1074,7 @@ void Player::prepareLettering()
     TextClip::prepareLettering(fresh);
     m_letteringStarted += everyThreadCount();
     runOnEveryThread([fresh] { TextClip::prepareLettering(fresh); },
-                     [runs = m_letteringRuns] { runs->release(); }, std::chrono::milliseconds(100));
+                     [runs = m_letteringRuns] { runs->release(); }, std::chrono::milliseconds(20));
 }
 
 void Player::setGlobalVolume(int volume)
