@@ -463,8 +463,17 @@ QString MovieFile::assetPath(const QString &name) const
 {
     if (name.isEmpty() || name.contains(QLatin1String("..")))
         return {};
-    const QString path = QLatin1Char(':') + m_root + QLatin1Char('/') + name;
-    return QFileInfo::exists(path) ? path : QString();
+    {
+        const std::shared_lock lock(m_pathsLock);
+        if (const auto found = m_paths.constFind(name); found != m_paths.constEnd())
+            return *found;
+    }
+    QString path = QLatin1Char(':') + m_root + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(path))
+        path.clear();
+    const std::unique_lock lock(m_pathsLock);
+    m_paths.insert(name, path);
+    return path;
 }
 
 QByteArray MovieFile::readAsset(const QString &name) const

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <shared_mutex>
 #include <utility>
 
 namespace movie {
@@ -97,6 +98,11 @@ private:
     std::unique_ptr<ImageCache> m_cache;
     // By picture, its smaller copies, the smallest first.
     QHash<QString, QList<Copy>> m_copies;
+    // Each asset's path once looked up, or empty when it has none: every
+    // stripe of every frame asks for the pictures it draws, and a look in
+    // the resources takes their one global lock.
+    mutable std::shared_mutex m_pathsLock;
+    mutable QHash<QString, QString> m_paths;
 };
 
 } // namespace movie
