@@ -348,8 +348,9 @@ private:
         bool betweenFrames;
     };
     std::optional<Painted> m_painted;
-    // Draws every text field's lettering once on this thread and on each
-    // thread that paints, off the painting's path (TextClip::prepareLettering).
+    // Draws the text expected (expectText), and the fields on stage in its
+    // fonts, once on this thread and on each thread that paints, off the
+    // painting's path (TextClip::prepareLettering).
     void prepareLettering();
     void prepareLetteringWhenStill();
     bool m_letteringQueued = false;
