@@ -152,43 +152,37 @@ void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint
     std::vector<QImage> letGo;
     {
         const std::lock_guard lock(m_lock);
-        keepOnlyLocked(pictures, spare, letGo);
+        m_wanted.clear();
+        qint64 bytes = std::max<qint64>(spare, 0);
+        for (const auto &[path, size] : pictures) {
+            const QString key = keyOf(path, size);
+            if (!m_wanted.contains(key)) {
+                m_wanted.insert(key);
+                bytes += bytesFor(size);
+            }
+        }
+        for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+            if (m_wanted.contains(entry->key)) {
+                ++entry;
+                continue;
+            }
+            m_used -= entry->image.sizeInBytes();
+            m_index.remove(entry->key);
+            letGo.push_back(std::move(entry->image));
+            entry = m_entries.erase(entry);
+        }
+        // Nor is what is still being decoded ahead kept, unless named.
+        for (auto pending = m_pending.begin(); pending != m_pending.end();) {
+            if (m_wanted.contains(pending.key()))
+                ++pending;
+            else
+                pending = m_pending.erase(pending);
+        }
+        m_budget = bytes;
+        trim();
     }
     if (!letGo.empty())
         m_decoders.start([images = std::move(letGo)]() mutable { images.clear(); });
-}
-
-void ImageCache::keepOnlyLocked(const QList<std::pair<QString, QSize>> &pictures, qint64 spare,
-                                std::vector<QImage> &letGo)
-{
-    m_wanted.clear();
-    qint64 bytes = std::max<qint64>(spare, 0);
-    for (const auto &[path, size] : pictures) {
-        const QString key = keyOf(path, size);
-        if (!m_wanted.contains(key)) {
-            m_wanted.insert(key);
-            bytes += bytesFor(size);
-        }
-    }
-    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
-        if (m_wanted.contains(entry->key)) {
-            ++entry;
-            continue;
-        }
-        m_used -= entry->image.sizeInBytes();
-        m_index.remove(entry->key);
-        letGo.push_back(std::move(entry->image));
-        entry = m_entries.erase(entry);
-    }
-    // Nor is what is still being decoded ahead kept, unless named.
-    for (auto pending = m_pending.begin(); pending != m_pending.end();) {
-        if (m_wanted.contains(pending.key()))
-            ++pending;
-        else
-            pending = m_pending.erase(pending);
-    }
-    m_budget = bytes;
-    trim();
 }
 
 bool ImageCache::wants(const QString &path, const QSize &size) const

@@ -86,8 +86,6 @@ private:
     {
         return m_index.contains(key) || m_pending.contains(key) || m_unreadable.contains(key);
     }
-    void keepOnlyLocked(const QList<std::pair<QString, QSize>> &pictures, qint64 spare,
-                        std::vector<QImage> &letGo);
     void trim();
     void startDecode(const QString &key, const QString &path, const QSize &size, bool keepWhenDone);
 

@@ -1072,9 +1072,12 @@ void Player::prepareLettering()
         return;
     // Here for the look taken of each frame, and on every painting thread.
     TextClip::prepareLettering(fresh);
-    m_letteringStarted += everyThreadCount();
-    runOnEveryThread([fresh] { TextClip::prepareLettering(fresh); },
-                     [runs = m_letteringRuns] { runs->release(); }, std::chrono::milliseconds(20));
+    m_letteringStarted += runOnEveryThread(
+        [fresh, runs = m_letteringRuns] {
+            TextClip::prepareLettering(fresh);
+            runs->release();
+        },
+        std::chrono::milliseconds(20));
 }
 
 void Player::setGlobalVolume(int volume)

@@ -96,13 +96,7 @@ void runAtOnce(int count, int threads, const std::function<void(int)> &job)
     done.acquire(threads);
 }
 
-int everyThreadCount()
-{
-    return std::max(QThreadPool::globalInstance()->maxThreadCount(), 0);
-}
-
-void runOnEveryThread(const std::function<void()> &job, const std::function<void()> &done,
-                      std::chrono::milliseconds patience)
+int runOnEveryThread(const std::function<void()> &job, std::chrono::milliseconds patience)
 {
     struct Meeting
     {
@@ -110,12 +104,11 @@ void runOnEveryThread(const std::function<void()> &job, const std::function<void
         std::condition_variable everyone;
         int arrived = 0;
     };
-    const int count = everyThreadCount();
+    const int count = std::max(QThreadPool::globalInstance()->maxThreadCount(), 0);
     const auto meeting = std::make_shared<Meeting>();
     for (int i = 0; i < count; ++i) {
-        QThreadPool::globalInstance()->start([job, done, patience, meeting, count] {
+        QThreadPool::globalInstance()->start([job, patience, meeting, count] {
             job();
-            done();
             std::unique_lock lock(meeting->lock);
             if (++meeting->arrived == count)
                 meeting->everyone.notify_all();
@@ -124,6 +117,7 @@ void runOnEveryThread(const std::function<void()> &job, const std::function<void
                                            [&] { return meeting->arrived == count; });
         });
     }
+    return count;
 }
 
 bool mayShow(const QPainter &painter, const QRectF &bounds)

@@ -58,13 +58,10 @@ private:
 void runAtOnce(int count, int threads, const std::function<void(int)> &job);
 
 // Runs `job` once on each thread of the global pool, as many as it may
-// have, and returns at once. A run holds its thread, for up to `patience`
-// after its job, until every other run has a thread too, so that no thread
-// runs two of them. `done` is told after each job (before that wait).
-void runOnEveryThread(const std::function<void()> &job, const std::function<void()> &done,
-                      std::chrono::milliseconds patience);
-// How many runs runOnEveryThread starts.
-int everyThreadCount();
+// have, and returns at once with how many runs it started. A run holds its
+// thread, for up to `patience` after its job, until every other run has a
+// thread too, so that no thread runs two of them.
+int runOnEveryThread(const std::function<void()> &job, std::chrono::milliseconds patience);
 
 // Whether anything drawn inside `bounds` (the painter's coordinates), or
 // within two device pixels of it, can show through the painter's clip: each

@@ -552,7 +552,7 @@ void TestPlayer::everyJobRunsOnceWhateverTheThreads()
 // runs on every thread of the pool once, with the pool busy or not.
 void TestPlayer::aJobForEveryThreadRunsOnEachThreadOnce()
 {
-    const int count = movie::everyThreadCount();
+    const int count = QThreadPool::globalInstance()->maxThreadCount();
     QVERIFY(count > 0);
     for (const bool busy : {false, true}) {
         // A busy pool: half its threads taken a while by other work.
@@ -565,12 +565,16 @@ void TestPlayer::aJobForEveryThreadRunsOnEachThreadOnce()
         std::mutex lock;
         std::map<QThread *, int> runs;
         QSemaphore done;
-        movie::runOnEveryThread(
+        const int started = movie::runOnEveryThread(
             [&] {
-                const std::lock_guard guard(lock);
-                ++runs[QThread::currentThread()];
+                {
+                    const std::lock_guard guard(lock);
+                    ++runs[QThread::currentThread()];
+                }
+                done.release();
             },
-            [&done] { done.release(); }, std::chrono::milliseconds(2000));
+            std::chrono::milliseconds(2000));
+        QCOMPARE(started, count);
         QVERIFY(done.tryAcquire(count, 10000));
         QThreadPool::globalInstance()->waitForDone();
         otherWork.acquire(busy ? count / 2 : 0);
