@@ -1041,11 +1041,15 @@ void Player::prepareLettering()
                   .arg(scale.m21())
                   .arg(scale.m22());
     };
+    const auto want = [&](const QFont &font, const QTransform &scale, const QString &letters) {
+        TextClip::Lettering &lettering = wanted[keyOf(font, scale)];
+        if (lettering.letters.isEmpty())
+            lettering = {font, scale, {}};
+        lettering.letters += letters;
+    };
     const QTransform stageScale(view.m11(), view.m12(), view.m21(), view.m22(), 0, 0);
-    for (const auto &[font, letters] : m_textToCome) {
-        TextClip::Lettering &lettering = wanted[keyOf(font, stageScale)];
-        lettering = {font, stageScale, lettering.letters + letters};
-    }
+    for (const auto &[font, letters] : m_textToCome)
+        want(font, stageScale, letters);
     // The same letters in the fields on stage that use those fonts, at the
     // scale each is drawn at. Only those fonts: every thread holds its own
     // copy of each face it has drawn, and a large face on every thread would
@@ -1062,8 +1066,7 @@ void Player::prepareLettering()
                 return false;
             const QTransform device = text->stageTransform() * view;
             const QTransform scale(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
-            TextClip::Lettering &lettering = wanted[keyOf(text->font(), scale)];
-            lettering = {text->font(), scale, expected->second + text->text().left(64)};
+            want(text->font(), scale, expected->second + text->text().left(64));
             return false;
         });
     }
