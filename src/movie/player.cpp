@@ -784,10 +784,10 @@ namespace {
 
 // Paints every stripe of `work` on its threads at once, each stripe with a
 // painter of its own on a view of its own of the pixels.
-void paintStripes(const StripeGrid::Work &work, const SharedPixels &pixels,
+void paintStripes(PoolCrew &crew, const StripeGrid::Work &work, const SharedPixels &pixels,
                   const std::function<void(QPainter &, const QRect &)> &paint)
 {
-    runAtOnce(int(work.stripes.size()), work.threads, [&](int i) {
+    crew.run(int(work.stripes.size()), work.threads, [&](int i) {
         QImage view = pixels.view();
         QPainter painter(&view);
         paint(painter, work.stripes[i]);
@@ -814,7 +814,8 @@ void Player::paintInto(QImage &frame, const QSizeF &viewport)
     const StripeGrid grid = stripeGrid(viewport, frame.devicePixelRatio());
     const StripeGrid::Work work = grid.workOf(QRectF(QPointF(0, 0), viewport).toAlignedRect(),
                                               pixelsPerThread, mostThreads());
-    paintStripes(work, SharedPixels(frame), [&](QPainter &painter, const QRect &stripe) {
+    PoolCrew crew(work.threads);
+    paintStripes(crew, work, SharedPixels(frame), [&](QPainter &painter, const QRect &stripe) {
         painter.setClipRect(stripe);
         paintStage(painter, viewport, context);
     });
@@ -846,6 +847,17 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     const bool betweenFrames = paintsBetweenFrames();
     if (sameFrame && m_painted->looks == m_looks && !betweenFrames && !m_painted->betweenFrames)
         return {};
+    // While the stage moves, or at a new size, much is to be painted: the
+    // pool's threads wake while it is told what. Otherwise they are called
+    // only if something is.
+    std::optional<PoolCrew> calledAhead;
+    if (betweenFrames || !sameFrame)
+        calledAhead.emplace(mostThreads());
+    auto crewOf = [&calledAhead](const StripeGrid::Work &work) -> PoolCrew & {
+        if (!calledAhead)
+            calledAhead.emplace(work.threads);
+        return *calledAhead;
+    };
     const quint64 looks = m_looks;
     const bool hadBetweenFrames = m_painted && m_painted->betweenFrames;
     ++m_recordings;
@@ -926,14 +938,14 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     QRegion changed = logical;
     logical = StillBelow::bandsOf(logical);
     if (!kept) {
-        paintStripes(grid.workOf(logical, pixelsPerThread, most), framePixels,
-                     [&](QPainter &painter, const QRect &stripe) {
-                         const QRegion bands = logical & stripe;
-                         for (const QRect &band : bands) {
-                             painter.setClipRect(band);
-                             paintStage(painter, viewport, fresh(context));
-                         }
-                     });
+        const StripeGrid::Work work = grid.workOf(logical, pixelsPerThread, most);
+        paintStripes(crewOf(work), work, framePixels, [&](QPainter &painter, const QRect &stripe) {
+            const QRegion bands = logical & stripe;
+            for (const QRect &band : bands) {
+                painter.setClipRect(band);
+                paintStage(painter, viewport, fresh(context));
+            }
+        });
         // What lies below a moving clip is kept from its next frame on.
         return changed;
     }
@@ -957,7 +969,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     // writes a row of another.
     const SharedPixels belowPixels(m_below.image());
     const StripeGrid::Work work = grid.workOf(logical + missing, pixelsPerThread, most);
-    runAtOnce(int(work.stripes.size()), work.threads, [&](int i) {
+    crewOf(work).run(int(work.stripes.size()), work.threads, [&](int i) {
         const QRect stripe = work.stripes[i];
         if (const QRegion fill = missing & stripe; !fill.isEmpty()) {
             QImage belowView = belowPixels.view();

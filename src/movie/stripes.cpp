@@ -73,27 +73,78 @@ StripeGrid::Work StripeGrid::workOf(const QRegion &work, qint64 pixelsEach, int 
     return out;
 }
 
-void runAtOnce(int count, int threads, const std::function<void(int)> &job)
+struct PoolCrew::Shared
+{
+    enum State { waiting, working, dismissed };
+    std::atomic<int> state {waiting};
+    // Members still let in to the work, and the next job not yet taken.
+    std::atomic<int> seats {0};
+    std::atomic<int> next {0};
+    int count = 0;
+    const std::function<void(int)> *job = nullptr;
+    QSemaphore done;
+
+    void serve()
+    {
+        state.wait(waiting, std::memory_order_acquire);
+        const int seen = state.load(std::memory_order_acquire);
+        // Only a member let in reads the job: while any job is not done, the
+        // caller waits in run() and the job lives.
+        if (seen == dismissed || seats.fetch_sub(1) <= 0)
+            return;
+        for (int i = next++; i < count; i = next++) {
+            (*job)(i);
+            done.release();
+        }
+    }
+};
+
+PoolCrew::PoolCrew(int size)
+    : m_shared(std::make_shared<Shared>())
 {
     QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread()))
+        return;
+    // Never the whole pool: what the caller does before it gives the work
+    // may give the pool work of its own and wait for it (the raster engine
+    // splits a large fill so), and that must find a thread.
+    m_size = std::clamp(size, 0, pool->maxThreadCount() - 1);
+    for (int i = 0; i < m_size; ++i)
+        pool->start([shared = m_shared] { shared->serve(); });
+}
+
+PoolCrew::~PoolCrew()
+{
+    int expected = Shared::waiting;
+    if (m_shared->state.compare_exchange_strong(expected, Shared::dismissed))
+        m_shared->state.notify_all();
+}
+
+void PoolCrew::run(int count, int threads, const std::function<void(int)> &job)
+{
     if (count <= 0)
         return;
-    if (pool->maxThreadCount() < 1 || pool->contains(QThread::currentThread())) {
+    if (m_size == 0) {
         for (int i = 0; i < count; ++i)
             job(i);
         return;
     }
-    threads = std::clamp(threads, 1, count);
-    std::atomic<int> next {0};
-    QSemaphore done;
-    for (int t = 0; t < threads; ++t) {
-        pool->start([&job, &done, &next, count] {
-            for (int i = next++; i < count; i = next++)
-                job(i);
-            done.release();
-        });
-    }
-    done.acquire(threads);
+    Shared &shared = *m_shared;
+    Q_ASSERT(shared.state == Shared::waiting);
+    shared.count = count;
+    shared.job = &job;
+    shared.seats = std::clamp(threads, 1, std::min(count, m_size));
+    shared.state.store(Shared::working, std::memory_order_release);
+    shared.state.notify_all();
+    shared.done.acquire(count);
+}
+
+void runAtOnce(int count, int threads, const std::function<void(int)> &job)
+{
+    if (count <= 0)
+        return;
+    PoolCrew crew(std::clamp(threads, 1, count));
+    crew.run(count, threads, job);
 }
 
 int runOnEveryThread(const std::function<void()> &job, std::chrono::milliseconds patience)

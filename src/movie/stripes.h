@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -47,14 +48,39 @@ private:
     int m_step; // logical rows per stripe
 };
 
-// Runs job(0) … job(count - 1) on `threads` of the global pool's threads
-// at once, each taking the next job not yet taken, and returns when all are
-// done: where the work lies unevenly (the stripes a moving leaf crosses cost
-// many times the others), no thread sits idle while another still has a
-// share of its own to do. From a thread of the pool itself, or with no
-// pool, they run here one after the other. Painting on a pool thread also
-// keeps the raster engine from splitting each fill across threads of its
-// own, which for a full stage costs more in hand-overs than it saves.
+// Threads of the global pool called to a piece of work before it is known.
+// A thread that has slept a while can take milliseconds to wake: called as
+// soon as the caller knows work is coming, they wake while it still works
+// out what the work is (what changed of a frame), and start on it the
+// moment it is given. Those the work does not need go back to the pool.
+class PoolCrew
+{
+public:
+    // Calls up to `size` threads; none from a thread of the pool itself, or
+    // with no pool.
+    explicit PoolCrew(int size);
+    ~PoolCrew();
+    PoolCrew(const PoolCrew &) = delete;
+    PoolCrew &operator=(const PoolCrew &) = delete;
+
+    // Runs job(0) … job(count - 1) on at most `threads` of the crew's
+    // threads at once, each taking the next job not yet taken, and returns
+    // when all are done: where the work lies unevenly (the stripes a moving
+    // leaf crosses cost many times the others), no thread sits idle while
+    // another still has a share of its own to do. With no crew, they run
+    // here one after the other. Painting on a pool thread also keeps the
+    // raster engine from splitting each fill across threads of its own,
+    // which for a full stage costs more in hand-overs than it saves. A crew
+    // runs one piece of work.
+    void run(int count, int threads, const std::function<void(int)> &job);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    int m_size = 0;
+};
+
+// A crew of `threads` called and given its work at once.
 void runAtOnce(int count, int threads, const std::function<void(int)> &job);
 
 // Runs `job` once on each thread of the global pool, as many as it may

@@ -169,6 +169,7 @@ private slots:
     void stripesPartTheWorkOnWholeDeviceRows_data();
     void stripesPartTheWorkOnWholeDeviceRows();
     void everyJobRunsOnceWhateverTheThreads();
+    void aCrewCalledAheadLeavesThePoolAThread();
     void aJobForEveryThreadRunsOnEachThreadOnce();
     void idleWorkAskedForWhilePaintingRunsOnThePlayersThread();
     void picturesAreDecodedAtTheDrawnSize();
@@ -546,6 +547,42 @@ void TestPlayer::everyJobRunsOnceWhateverTheThreads()
         QVERIFY2(most.load() <= std::min(count, threads),
                  qPrintable(QStringLiteral("%1 at once of %2 threads").arg(most).arg(threads)));
     }
+}
+
+// A crew is called before its work is known; meanwhile the caller may give
+// the pool work of its own and wait for it, as the raster engine does with
+// a large fill. On a pool of two threads or of all of them, that work finds
+// a thread, the crew's work still runs each job once on the pool, and a
+// crew given no work lets its threads go.
+void TestPlayer::aCrewCalledAheadLeavesThePoolAThread()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (const int size : {2, threads}) {
+        pool->setMaxThreadCount(size);
+        {
+            movie::PoolCrew crew(size);
+            QSemaphore own;
+            pool->start([&own] { own.release(); });
+            QVERIFY2(own.tryAcquire(1, 5000), "the caller's own work found no thread");
+            std::vector<std::atomic<int>> ran(9);
+            std::atomic<int> offPool {0};
+            crew.run(int(ran.size()), size, [&](int i) {
+                ++ran[i];
+                if (!pool->contains(QThread::currentThread()))
+                    ++offPool;
+            });
+            for (const auto &times : ran)
+                QCOMPARE(times.load(), 1);
+            if (size > 1)
+                QCOMPARE(offPool.load(), 0);
+        }
+        {
+            movie::PoolCrew unused(size);
+        }
+        QVERIFY2(pool->waitForDone(5000), "a crew given no work kept its threads");
+    }
+    pool->setMaxThreadCount(threads);
 }
 
 // What each painting thread must have done for itself (its font caches)
