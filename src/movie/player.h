@@ -180,7 +180,7 @@ public:
     void paint(QPainter &painter, const QSizeF &viewport);
     QImage renderImage(const QSize &size, qreal devicePixelRatio = 1);
     // Paints the stage into `frame` (whose device pixel ratio it keeps) in
-    // stripes on the pool's threads while the caller waits (see runAtOnce),
+    // stripes on the pool's threads while the caller waits (see PoolCrew::run),
     // exactly as paintChanges paints them.
     void paintInto(QImage &frame, const QSizeF &viewport);
     // Brings `frame` up to date by painting only what changed since the

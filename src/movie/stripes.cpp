@@ -139,14 +139,6 @@ void PoolCrew::run(int count, int threads, const std::function<void(int)> &job)
     shared.done.acquire(count);
 }
 
-void runAtOnce(int count, int threads, const std::function<void(int)> &job)
-{
-    if (count <= 0)
-        return;
-    PoolCrew crew(std::clamp(threads, 1, count));
-    crew.run(count, threads, job);
-}
-
 int runOnEveryThread(const std::function<void()> &job, std::chrono::milliseconds patience)
 {
     struct Meeting

@@ -80,9 +80,6 @@ private:
     int m_size = 0;
 };
 
-// A crew of `threads` called and given its work at once.
-void runAtOnce(int count, int threads, const std::function<void(int)> &job);
-
 // Runs `job` once on each thread of the global pool, as many as it may
 // have, and returns at once with how many runs it started. A run holds its
 // thread, for up to `patience` after its job, until every other run has a

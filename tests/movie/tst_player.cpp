@@ -535,7 +535,7 @@ void TestPlayer::everyJobRunsOnceWhateverTheThreads()
     for (const auto &[count, threads] : {std::pair {37, 5}, {12, 12}, {3, 8}, {9, 1}}) {
         std::vector<std::atomic<int>> ran(count);
         std::atomic<int> inFlight {0}, most {0};
-        movie::runAtOnce(count, threads, [&](int i) {
+        movie::PoolCrew(threads).run(count, threads, [&](int i) {
             const int now = ++inFlight;
             for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) { }
             QThread::usleep(200);
