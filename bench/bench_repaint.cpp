@@ -54,6 +54,7 @@ constexpr uint32_t keysymRight = 0xff53;
 constexpr uint32_t keysymLeft = 0xff51;
 constexpr uint32_t keysymEscape = 0xff1b;
 constexpr int frontToBackTurns = 26; // all_book frames 1 to 27
+constexpr double lastFrameParts = 8.0; // ms: half a display period
 
 [[noreturn]] void die(const std::string &what)
 {
@@ -450,7 +451,11 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
 {
     std::vector<double> gaps, firstDamage, firstChange;
     // The same gaps less each turn's last one: the leaf lies landed and
-    // still for a frame before the last frame puts the toolbar back.
+    // still for a frame before the last frame puts the toolbar back. That
+    // frame may reach the screen as two hand-overs a few milliseconds apart
+    // (on a busy machine the parts of its change can be looked at in two
+    // goes); while the leaf moves, frames come at least half a display
+    // period apart, so closer ones at the end are that one frame.
     std::vector<double> moving;
     int unchangedTurns = 0;
     for (size_t t = 0; t < all.size(); ++t) {
@@ -466,6 +471,9 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
             continue;
         }
         const auto last = lastRev.base() - 1;
+        auto landed = last;
+        while (landed != first && msBetween((landed - 1)->at, landed->at) < lastFrameParts)
+            --landed;
         const double chg = msBetween(keys[t], first->at);
         firstDamage.push_back(dmg);
         firstChange.push_back(chg);
@@ -475,7 +483,7 @@ void printTurns(const std::vector<std::string> &names, const std::vector<std::ve
         for (auto it = first; it != last; ++it) {
             gaps.push_back(msBetween(it->at, (it + 1)->at));
             longest = std::max(longest, gaps.back());
-            if (it + 1 != last) {
+            if (it + 1 < landed) {
                 moving.push_back(gaps.back());
                 if (gaps.back() > 33.0) {
                     char line[160];
