@@ -53,26 +53,34 @@ void PaintCache::draw(QPainter &painter, const QRectF &rect,
     ImageClip::drawImage(painter, rect, art);
 }
 
-bool StillBelow::fit(const QImage &frame, const QSizeF &viewport, std::vector<DrawCall> calls)
+bool StillBelow::fit(const QImage &frame, const QSizeF &viewport, const QRect &stage,
+                     std::vector<DrawCall> calls)
 {
     const qreal ratio = frame.devicePixelRatio();
-    if (m_image.size() != frame.size() || m_image.format() != frame.format()
-        || m_image.devicePixelRatio() != ratio || m_viewport != viewport) {
+    const QRect device = QRectF(QPointF(stage.topLeft()) * ratio, QSizeF(stage.size()) * ratio)
+                             .toAlignedRect()
+                             .intersected(frame.rect());
+    // At the first frame, and at the first of a new size, nothing is kept:
+    // the frame is painted whole, margins and all. From the next on,
+    // whatever is missing is painted here.
+    bool fresh = m_calls.empty();
+    if (m_image.size() != device.size() || m_origin != device.topLeft()
+        || m_image.format() != frame.format() || m_image.devicePixelRatio() != ratio
+        || m_viewport != viewport) {
         // Left unfilled: pages never painted are never touched either.
-        m_image = QImage(frame.size(), frame.format());
+        m_image = QImage(device.size(), frame.format());
         m_image.setDevicePixelRatio(ratio);
+        m_origin = device.topLeft();
         m_viewport = viewport;
         m_kept = {};
+        fresh = true;
     } else if (!m_kept.isEmpty()) {
         const QRegion changed = damageBetween(m_calls, calls);
         if (!changed.isEmpty())
             m_kept -= logicalOf(changed, ratio);
     }
-    // At the first frame nothing is kept; from the next on, whatever is
-    // missing is painted here.
-    const bool first = m_calls.empty();
     m_calls = std::move(calls);
-    return !first;
+    return !fresh;
 }
 
 QRegion StillBelow::logicalOf(const QRegion &device, qreal ratio)
@@ -102,8 +110,8 @@ void StillBelow::drawUnder(QPainter &painter) const
     painter.setWorldTransform(QTransform());
     painter.setOpacity(1);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_image.size()) / m_image.devicePixelRatio()),
-                      m_image);
+    const qreal ratio = m_image.devicePixelRatio();
+    painter.drawImage(QRectF(QPointF(m_origin) / ratio, QSizeF(m_image.size()) / ratio), m_image);
     painter.restore();
 }
 

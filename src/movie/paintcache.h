@@ -45,25 +45,28 @@ private:
 // What the stage paints below a clip that moves over it (a leaf over the
 // spread it turns to), kept while the clip moves so that each new picture
 // of the clip is painted over one copy of it instead of everything below
-// painted again. It is a picture of the frame's size, so its pixels are
-// those the frame would get, and it is painted only where a frame needs
-// it: its memory is at most one frame's (8 MB at 1920 x 1080), and only
-// the pages the moving clip reaches are ever touched.
+// painted again. Its pixels are those the frame would get, over the stage
+// only (the clip never leaves it), and it is painted only where a frame
+// needs it: only the pages the moving clip reaches are ever touched.
 class StillBelow
 {
 public:
-    // Ready for a frame like `frame` painted at `viewport`, whose painting
-    // below the clip recorded as `calls`: what was kept for another size
-    // goes, and what was kept where the art below changed. False when
-    // nothing is kept, as before the clip's first picture.
-    bool fit(const QImage &frame, const QSizeF &viewport, std::vector<DrawCall> calls);
+    // Ready for a frame like `frame` painted at `viewport`, whose stage lies
+    // within `stage` (logical units) and whose painting below the clip
+    // recorded as `calls`: what was kept for another size goes, and what was
+    // kept where the art below changed. False when nothing is kept, as at
+    // the clip's first picture and the first at a new size.
+    bool fit(const QImage &frame, const QSizeF &viewport, const QRect &stage,
+             std::vector<DrawCall> calls);
     // The part of `logical` (the frame's logical units) not kept yet.
     QRegion missing(const QRegion &logical) const { return logical - m_kept; }
-    // Where to paint what is missing; `logical` is kept from then on.
+    // Where to paint what is missing, in the frame's logical units once a
+    // painter on it is moved by `shift()`; `logical` is kept from then on.
     QImage &image() { return m_image; }
+    QPointF shift() const { return -QPointF(m_origin) / m_image.devicePixelRatio(); }
     void keep(const QRegion &logical) { m_kept += logical; }
     // Puts the kept picture down under the painter's clip, which lies within
-    // what is kept.
+    // what is kept; beside the stage the frame keeps the margin it has.
     void drawUnder(QPainter &painter) const;
     void clear();
 
@@ -75,6 +78,7 @@ public:
 
 private:
     QImage m_image;
+    QPoint m_origin; // of the picture in the frame, in device pixels
     QSizeF m_viewport;
     QRegion m_kept;
     std::vector<DrawCall> m_calls;

@@ -903,7 +903,11 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         QTimer::singleShot(0, this, &Player::prepareLetteringWhenStill);
     }
     // What is kept below the moving clip goes where the art below changed.
-    const bool kept = mover && m_below.fit(frame, viewport, std::move(belowCalls));
+    const QRect stage = showAllTransform(viewport)
+                            .mapRect(QRectF(QPointF(0, 0), m_stageSize))
+                            .toAlignedRect()
+                            .intersected(QRectF(QPointF(0, 0), viewport).toAlignedRect());
+    const bool kept = mover && m_below.fit(frame, viewport, stage, std::move(belowCalls));
     if (device.isEmpty())
         return {};
     // A ragged region costs the raster engine more per pixel than its few
@@ -955,10 +959,6 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     qint64 budget = fillAheadPixels;
     for (const QRect &r : missing)
         budget -= qint64(r.width() * ratio) * qint64(r.height() * ratio);
-    const QRect stage = showAllTransform(viewport)
-                            .mapRect(QRectF(QPointF(0, 0), m_stageSize))
-                            .toAlignedRect()
-                            .intersected(QRectF(QPointF(0, 0), viewport).toAlignedRect());
     if (const QRegion ahead = m_below.missing(QRegion(stage) - missing);
         budget > 0 && !ahead.isEmpty() && stage.width() > 0) {
         const int rows = std::max(1, int(budget / (stage.width() * ratio * ratio)));
@@ -974,6 +974,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         if (const QRegion fill = missing & stripe; !fill.isEmpty()) {
             QImage belowView = belowPixels.view();
             QPainter painter(&belowView);
+            painter.translate(m_below.shift());
             for (const QRect &band : fill) {
                 painter.setClipRect(band);
                 paintStage(painter, viewport, fresh(below));

@@ -86,6 +86,7 @@ private slots:
     void cleanup();
     void damageMatchesAWholeRepaint_data();
     void damageMatchesAWholeRepaint();
+    void aWindowResizedMidTurnIsPaintedWhole();
     void aStillSpreadPaintsNothing();
     void aStillBookIsNotWalked_data();
     void aStillBookIsNotWalked();
@@ -131,6 +132,7 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
     QTest::addColumn<Action>("setUp");
     QTest::addColumn<Action>("move");
     QTest::addColumn<int>("moments");
+    QTest::addColumn<QSize>("viewport");
 
     const Action spread5 = [](testing::BookHarness &b) {
         b.turnTo(5);
@@ -198,6 +200,8 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
         }
     };
 
+    const QSize fourThree(640, 480);
+    const QSize wide(644, 457);
     for (qreal ratio : {1.0, 2.0, 1.5, 1.25}) {
         const QByteArray at = QByteArray::number(ratio);
         QTest::newRow("a turn at a quarter frame at a time, x" + at)
@@ -205,53 +209,71 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
                    spread5(b);
                    next(b);
                })
-            << quarter << 36;
+            << quarter << 36 << fourThree;
         QTest::newRow("a turn back, x" + at)
             << ratio << spread5 << Action([](testing::BookHarness &b) {
                    b.player.keyPress(movie::keycode::Left);
                    b.player.step(1);
                    b.player.advanceTime(30);
                })
-            << 4;
+            << 4 << fourThree;
         QTest::newRow("opening the cover, x" + at) << ratio << Action([](testing::BookHarness &b) {
             b.turnTo(1);
         }) << Action([=](testing::BookHarness &b) {
             if (b.root()->allBook()->currentFrame() == 1)
                 next(b);
             quarter(b);
-        }) << 40;
-        QTest::newRow("a zoomed page scrolled down, x" + at) << ratio << zoomed << down << 8;
+        }) << 40 << fourThree;
+        QTest::newRow("a zoomed page scrolled down, x" + at)
+            << ratio << zoomed << down << 8 << fourThree;
         QTest::newRow("a leaf pulled by hand, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    b.player.pointerMove(QPointF(770, 570));
                    b.player.pointerPress(QPointF(770, 570));
                })
-            << pull << 8;
+            << pull << 8 << fourThree;
         QTest::newRow("a turn while the page box changes, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    next(b);
                })
-            << turnAndRenumber << 30;
+            << turnAndRenumber << 30 << fourThree;
         QTest::newRow("a turn while a bookmark is added, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    next(b);
                })
-            << turnAndMark << 30;
+            << turnAndMark << 30 << fourThree;
         QTest::newRow("a turn and straight back, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    next(b);
                })
-            << thereAndBack << 40;
+            << thereAndBack << 40 << fourThree;
         QTest::newRow("a leaf let go short and pulled again, x" + at)
             << ratio << Action([](testing::BookHarness &b) {
                    b.turnTo(5);
                    b.player.pointerMove(QPointF(770, 570));
                })
-            << pullAndDrop << 20;
+            << pullAndDrop << 20 << fourThree;
+    }
+    // A window wider and lower than the stage: margins that end within a
+    // device pixel, at 1.75 one whose logical position is not exact.
+    for (qreal ratio : {1.0, 1.25, 1.75, 2.0}) {
+        const QByteArray at = QByteArray::number(ratio);
+        QTest::newRow("a turn beside margins, x" + at)
+            << ratio << Action([=](testing::BookHarness &b) {
+                   spread5(b);
+                   next(b);
+               })
+            << quarter << 36 << wide;
+        QTest::newRow("a turn and straight back beside margins, x" + at)
+            << ratio << Action([=](testing::BookHarness &b) {
+                   spread5(b);
+                   next(b);
+               })
+            << thereAndBack << 40 << wide;
     }
 }
 
@@ -261,8 +283,9 @@ void TestStageDamage::damageMatchesAWholeRepaint()
     QFETCH(Action, setUp);
     QFETCH(Action, move);
     QFETCH(int, moments);
+    QFETCH(QSize, viewport);
 
-    Screen screen(m_book->player, QSize(640, 480), ratio);
+    Screen screen(m_book->player, viewport, ratio);
     screen.update();
     setUp(*m_book);
     int changed = 0;
@@ -280,6 +303,29 @@ void TestStageDamage::damageMatchesAWholeRepaint()
     }
     // The moments were not all alike: something was painted by damage.
     QVERIFY(changed > 1);
+}
+
+// A new frame, with margins the old one did not have, while a leaf moves.
+void TestStageDamage::aWindowResizedMidTurnIsPaintedWhole()
+{
+    m_book->turnTo(5);
+    Screen before(m_book->player, QSize(640, 480), 1);
+    before.update();
+    m_book->player.keyPress(movie::keycode::Right);
+    m_book->player.keyRelease(movie::keycode::Right);
+    for (int i = 0; i < 4; ++i) {
+        m_book->player.advanceTime(m_book->player.clock().frameInterval() / 4);
+        before.update();
+    }
+    QVERIFY(m_book->player.paintsBetweenFrames());
+    Screen after(m_book->player, QSize(700, 480), 1);
+    for (int i = 0; i < 3; ++i) {
+        after.update();
+        const QString difference = firstDifference(after.frame, after.whole());
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QStringLiteral("moment %1 at %2").arg(i).arg(difference)));
+        m_book->player.advanceTime(m_book->player.clock().frameInterval() / 4);
+    }
 }
 
 void TestStageDamage::aStillSpreadPaintsNothing()
