@@ -37,14 +37,11 @@ constexpr int animationDepth = 60;
 constexpr qreal edgeWidth = 46;
 
 // The open book's backdrop: the board of the hard cover around the pages.
-// Each comes anew as the book comes back from a cover; they all put down one
-// picture of the board, which no frame of the book has to draw again.
 class Backdrop : public movie::Clip
 {
 public:
-    explicit Backdrop(std::shared_ptr<const movie::PaintCache> art)
+    Backdrop()
         : Clip(QStringLiteral("shape"))
-        , m_art(std::move(art))
     { }
     QRectF bounds() const override { return geometry::bookArea; }
 
@@ -52,7 +49,7 @@ protected:
     void paintContent(QPainter &painter, const movie::PaintContext &) const override
     {
         const QRectF r = geometry::bookArea;
-        m_art->draw(painter, r.adjusted(0, 0, 4, 5), [r](QPainter &p) {
+        m_art.draw(painter, r.adjusted(0, 0, 4, 5), [r](QPainter &p) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0, 0, 0, 70));
             p.drawRoundedRect(r.translated(3, 4), 8, 8);
@@ -71,7 +68,7 @@ protected:
     }
 
 private:
-    std::shared_ptr<const movie::PaintCache> m_art;
+    movie::PaintCache m_art;
 };
 
 // A page of a spread: on load it tells the book which page lies on its side.
@@ -217,9 +214,7 @@ AllBook::AllBook(BookRoot &root, std::shared_ptr<movie::MovieFile> file,
     , m_file(std::move(file))
     , m_manifest(manifest)
 {
-    placeOnFrames(firstSpread, lastSpread, 1, [art = std::make_shared<const movie::PaintCache>()] {
-        return std::make_unique<Backdrop>(art);
-    });
+    placeOnFrames(firstSpread, lastSpread, 1, [] { return std::make_unique<Backdrop>(); });
     placePages();
     placeLabels();
     placeButtons();
