@@ -158,11 +158,15 @@ void ShockwaveFlash::onChanged()
 
 bool ShockwaveFlash::fitFrame()
 {
+    // Only the stage's pixels: beside it, the background colour is all
+    // there is to paint.
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = size() * ratio;
-    if (m_frame.size() == pixels && m_frame.devicePixelRatio() == ratio)
+    const QRect pixels = m_player.stagePixels(QSizeF(size()), ratio);
+    if (m_frame.size() == pixels.size() && m_frame.offset() == pixels.topLeft()
+        && m_frame.devicePixelRatio() == ratio)
         return true;
-    m_frame = QImage(pixels, QImage::Format_RGB32);
+    m_frame = QImage(pixels.size(), QImage::Format_RGB32);
+    m_frame.setOffset(pixels.topLeft());
     m_frame.setDevicePixelRatio(ratio);
     m_player.forgetPainting();
     return false;
@@ -257,7 +261,15 @@ void ShockwaveFlash::paintEvent(QPaintEvent *event)
             update(rest);
     }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_frame);
+    const qreal ratio = m_frame.devicePixelRatio();
+    const QRectF frame(QPointF(m_frame.offset()) / ratio, QSizeF(m_frame.size()) / ratio);
+    // The pixels the frame leaves out lie outside what it covers in whole
+    // units; those at its edges it paints itself, after.
+    const QPoint inTop(int(std::ceil(frame.left())), int(std::ceil(frame.top())));
+    const QPoint inBottom(int(std::floor(frame.right())), int(std::floor(frame.bottom())));
+    for (const QRect &margin : event->region() - QRect(inTop, inBottom - QPoint(1, 1)))
+        painter.fillRect(margin, m_player.backgroundColor());
+    painter.drawImage(frame.topLeft(), m_frame);
     painter.end();
     if (!m_firstPaintSent && m_player.hasMovie()) {
         m_firstPaintSent = true;

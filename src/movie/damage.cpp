@@ -410,11 +410,11 @@ private:
     std::size_t m_clipKey = 0;
 };
 
-DrawingRecorder::DrawingRecorder(const QImage &like)
+DrawingRecorder::DrawingRecorder(const QImage &like, const QSize &size)
     : m_engine(std::make_unique<Engine>())
-    , m_size(like.size())
-    , m_widthMM(like.widthMM())
-    , m_heightMM(like.heightMM())
+    , m_size(size)
+    , m_widthMM(like.width() > 0 ? like.widthMM() * size.width() / like.width() : 0)
+    , m_heightMM(like.height() > 0 ? like.heightMM() * size.height() / like.height() : 0)
     , m_depth(like.depth())
     , m_dpiX(like.logicalDpiX())
     , m_dpiY(like.logicalDpiY())

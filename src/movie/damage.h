@@ -32,7 +32,11 @@ struct DrawCall
 class DrawingRecorder : public QPaintDevice
 {
 public:
-    explicit DrawingRecorder(const QImage &like);
+    explicit DrawingRecorder(const QImage &like)
+        : DrawingRecorder(like, like.size())
+    { }
+    // For a frame that covers only part of a device of `size`.
+    DrawingRecorder(const QImage &like, const QSize &size);
     ~DrawingRecorder() override;
 
     QPaintEngine *paintEngine() const override;

@@ -53,13 +53,10 @@ void PaintCache::draw(QPainter &painter, const QRectF &rect,
     ImageClip::drawImage(painter, rect, art);
 }
 
-bool StillBelow::fit(const QImage &frame, const QSizeF &viewport, const QRect &stage,
+bool StillBelow::fit(const QImage &frame, const QSizeF &viewport, const QRect &device,
                      std::vector<DrawCall> calls)
 {
     const qreal ratio = frame.devicePixelRatio();
-    const QRect device = QRectF(QPointF(stage.topLeft()) * ratio, QSizeF(stage.size()) * ratio)
-                             .toAlignedRect()
-                             .intersected(frame.rect());
     // At the first frame, and at the first of a new size, nothing is kept:
     // the frame is painted whole, margins and all. From the next on,
     // whatever is missing is painted here.
@@ -107,7 +104,6 @@ void StillBelow::drawUnder(QPainter &painter) const
     if (m_image.isNull())
         return;
     painter.save();
-    painter.setWorldTransform(QTransform());
     painter.setOpacity(1);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = m_image.devicePixelRatio();

@@ -52,21 +52,22 @@ class StillBelow
 {
 public:
     // Ready for a frame like `frame` painted at `viewport`, whose stage lies
-    // within `stage` (logical units) and whose painting below the clip
+    // within `device` (the viewport's device pixels) and whose painting below the clip
     // recorded as `calls`: what was kept for another size goes, and what was
     // kept where the art below changed. False when nothing is kept, as at
     // the clip's first picture and the first at a new size.
-    bool fit(const QImage &frame, const QSizeF &viewport, const QRect &stage,
+    bool fit(const QImage &frame, const QSizeF &viewport, const QRect &device,
              std::vector<DrawCall> calls);
     // The part of `logical` (the frame's logical units) not kept yet.
     QRegion missing(const QRegion &logical) const { return logical - m_kept; }
-    // Where to paint what is missing, in the frame's logical units once a
-    // painter on it is moved by `shift()`; `logical` is kept from then on.
+    // Where to paint what is missing, in the viewport's logical units once
+    // a painter on it is moved by `shift()`; `logical` is kept from then on.
     QImage &image() { return m_image; }
     QPointF shift() const { return -QPointF(m_origin) / m_image.devicePixelRatio(); }
     void keep(const QRegion &logical) { m_kept += logical; }
     // Puts the kept picture down under the painter's clip, which lies within
-    // what is kept; beside the stage the frame keeps the margin it has.
+    // what is kept, with a painter on the frame in the viewport's logical
+    // units; beside the stage the frame keeps the margin it has.
     void drawUnder(QPainter &painter) const;
     void clear();
 
@@ -78,7 +79,7 @@ public:
 
 private:
     QImage m_image;
-    QPoint m_origin; // of the picture in the frame, in device pixels
+    QPoint m_origin; // of the picture in the viewport, in device pixels
     QSizeF m_viewport;
     QRegion m_kept;
     std::vector<DrawCall> m_calls;

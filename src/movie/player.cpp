@@ -782,14 +782,28 @@ QImage Player::renderImage(const QSize &size, qreal devicePixelRatio)
 
 namespace {
 
+// The pixels of a frame within the viewport's.
+QRect pixelsOf(const QImage &frame)
+{
+    return {frame.offset(), frame.size()};
+}
+
+// A painter on a view of a frame's pixels, in the viewport's logical units.
+void placeOnFrame(QPainter &painter, const QImage &frame)
+{
+    painter.translate(-QPointF(frame.offset()) / frame.devicePixelRatio());
+}
+
 // Paints every stripe of `work` on its threads at once, each stripe with a
-// painter of its own on a view of its own of the pixels.
-void paintStripes(PoolCrew &crew, const StripeGrid::Work &work, const SharedPixels &pixels,
+// painter of its own on a view of its own of the frame's pixels.
+void paintStripes(PoolCrew &crew, const StripeGrid::Work &work, const QImage &frame,
+                  const SharedPixels &pixels,
                   const std::function<void(QPainter &, const QRect &)> &paint)
 {
     crew.run(int(work.stripes.size()), work.threads, [&](int i) {
         QImage view = pixels.view();
         QPainter painter(&view);
+        placeOnFrame(painter, frame);
         paint(painter, work.stripes[i]);
     });
 }
@@ -806,16 +820,28 @@ int Player::mostThreads()
     return std::min(maxThreads, QThreadPool::globalInstance()->maxThreadCount());
 }
 
+QRect Player::stagePixels(const QSizeF &viewport, qreal devicePixelRatio) const
+{
+    const QTransform device
+        = showAllTransform(viewport) * QTransform::fromScale(devicePixelRatio, devicePixelRatio);
+    return device.mapRect(QRectF(QPointF(0, 0), m_stageSize))
+        .toAlignedRect()
+        .intersected(QRect(QPoint(0, 0), (viewport * devicePixelRatio).toSize()));
+}
+
 void Player::paintInto(QImage &frame, const QSizeF &viewport)
 {
     // The moment reads the clock, which lives on this thread.
     const PaintContext context = moment();
     // In the stripes that every painting of a frame keeps to.
-    const StripeGrid grid = stripeGrid(viewport, frame.devicePixelRatio());
-    const StripeGrid::Work work = grid.workOf(QRectF(QPointF(0, 0), viewport).toAlignedRect(),
-                                              pixelsPerThread, mostThreads());
+    const qreal ratio = frame.devicePixelRatio();
+    const StripeGrid grid = stripeGrid(viewport, ratio);
+    const StripeGrid::Work work
+        = grid.workOf(StillBelow::logicalOf(pixelsOf(frame), ratio).boundingRect(), pixelsPerThread,
+                      mostThreads());
     PoolCrew crew(work.threads);
-    paintStripes(crew, work, SharedPixels(frame), [&](QPainter &painter, const QRect &stripe) {
+    const SharedPixels pixels(frame);
+    paintStripes(crew, work, frame, pixels, [&](QPainter &painter, const QRect &stripe) {
         painter.setClipRect(stripe);
         paintStage(painter, viewport, context);
     });
@@ -839,8 +865,9 @@ const Clip *Player::movingClip() const
 QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double aheadMs)
 {
     const qreal ratio = frame.devicePixelRatio();
-    const bool sameFrame = m_painted && m_painted->pixels == frame.size()
-        && m_painted->ratio == ratio && m_painted->viewport == viewport;
+    const QRect whole = pixelsOf(frame);
+    const bool sameFrame = m_painted && m_painted->pixels == whole && m_painted->ratio == ratio
+        && m_painted->viewport == viewport;
     // Nothing changed since the last look and nothing moves between frames
     // (nor did at that look, which may have caught a turn's last moment):
     // the picture is as it was, without walking the stage to see.
@@ -869,7 +896,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     PaintContext below = context, above = context;
     below.until = mover;
     above.from = mover;
-    DrawingRecorder recorder(frame);
+    DrawingRecorder recorder(frame, (viewport * ratio).toSize());
     auto record = [&](const PaintContext &part) {
         part.reached = false;
         QPainter painter(&recorder);
@@ -889,13 +916,12 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         calls = recorder.takeCalls();
         m_below.clear();
     }
-    const QRect whole(QPoint(0, 0), frame.size());
     QRegion device;
     if (!sameFrame)
         device = whole;
     else
         device = damageBetween(m_painted->calls, calls) & whole;
-    m_painted = Painted {frame.size(), ratio, viewport, std::move(calls), looks, betweenFrames};
+    m_painted = Painted {whole, ratio, viewport, std::move(calls), looks, betweenFrames};
     // A new size draws the text at a new scale, and text fields come with
     // what a turn or a jump brings on stage.
     if ((!sameFrame || (hadBetweenFrames && !betweenFrames)) && !m_letteringQueued) {
@@ -903,11 +929,8 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         QTimer::singleShot(0, this, &Player::prepareLetteringWhenStill);
     }
     // What is kept below the moving clip goes where the art below changed.
-    const QRect stage = showAllTransform(viewport)
-                            .mapRect(QRectF(QPointF(0, 0), m_stageSize))
-                            .toAlignedRect()
-                            .intersected(QRectF(QPointF(0, 0), viewport).toAlignedRect());
-    const bool kept = mover && m_below.fit(frame, viewport, stage, std::move(belowCalls));
+    const QRect stagePx = stagePixels(viewport, ratio) & whole;
+    const bool kept = mover && m_below.fit(frame, viewport, stagePx, std::move(belowCalls));
     if (device.isEmpty())
         return {};
     // A ragged region costs the raster engine more per pixel than its few
@@ -943,13 +966,14 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     logical = StillBelow::bandsOf(logical);
     if (!kept) {
         const StripeGrid::Work work = grid.workOf(logical, pixelsPerThread, most);
-        paintStripes(crewOf(work), work, framePixels, [&](QPainter &painter, const QRect &stripe) {
-            const QRegion bands = logical & stripe;
-            for (const QRect &band : bands) {
-                painter.setClipRect(band);
-                paintStage(painter, viewport, fresh(context));
-            }
-        });
+        paintStripes(crewOf(work), work, frame, framePixels,
+                     [&](QPainter &painter, const QRect &stripe) {
+                         const QRegion bands = logical & stripe;
+                         for (const QRect &band : bands) {
+                             painter.setClipRect(band);
+                             paintStage(painter, viewport, fresh(context));
+                         }
+                     });
         // What lies below a moving clip is kept from its next frame on.
         return changed;
     }
@@ -959,6 +983,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
     qint64 budget = fillAheadPixels;
     for (const QRect &r : missing)
         budget -= qint64(r.width() * ratio) * qint64(r.height() * ratio);
+    const QRect stage = StillBelow::logicalOf(stagePx, ratio).boundingRect();
     if (const QRegion ahead = m_below.missing(QRegion(stage) - missing);
         budget > 0 && !ahead.isEmpty() && stage.width() > 0) {
         const int rows = std::max(1, int(budget / (stage.width() * ratio * ratio)));
@@ -982,6 +1007,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         }
         QImage frameView = framePixels.view();
         QPainter painter(&frameView);
+        placeOnFrame(painter, frame);
         const QRegion bands = logical & stripe;
         for (const QRect &band : bands) {
             painter.setClipRect(band);

@@ -179,6 +179,11 @@ public:
     std::optional<QTransform> deviceTransformHint() const;
     void paint(QPainter &painter, const QSizeF &viewport);
     QImage renderImage(const QSize &size, qreal devicePixelRatio = 1);
+    // The device pixels of a frame at `viewport` that the stage paints on;
+    // beyond them, only the background colour shows. A frame may cover just
+    // these: its offset() tells where it lies in the viewport's device
+    // pixels, and paintInto and paintChanges paint it there.
+    QRect stagePixels(const QSizeF &viewport, qreal devicePixelRatio) const;
     // Paints the stage into `frame` (whose device pixel ratio it keeps) in
     // stripes on the pool's threads while the caller waits (see PoolCrew::run),
     // exactly as paintChanges paints them.
@@ -340,7 +345,7 @@ private:
     // What the last paintChanges drew, to tell the next one what changed.
     struct Painted
     {
-        QSize pixels;
+        QRect pixels; // of the viewport, that the frame covers
         qreal ratio;
         QSizeF viewport;
         std::vector<DrawCall> calls;

@@ -18,18 +18,22 @@
 namespace {
 
 // The frame kept on screen, brought up to date by damage alone, next to a
-// whole repaint of the same moment.
+// whole repaint of the same moment. The frame covers the whole viewport, or
+// the stage's pixels only, as the window's does.
 struct Screen
 {
     movie::Player &player;
     QImage frame;
     QSizeF viewport;
-    Screen(movie::Player &p, const QSize &size, qreal ratio)
+    Screen(movie::Player &p, const QSize &size, qreal ratio, bool stageOnly = false)
         : player(p)
-        , frame(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)),
-                QImage::Format_RGB32)
         , viewport(size)
     {
+        const QRect pixels = stageOnly
+            ? p.stagePixels(viewport, ratio)
+            : QRect(0, 0, qRound(size.width() * ratio), qRound(size.height() * ratio));
+        frame = QImage(pixels.size(), QImage::Format_RGB32);
+        frame.setOffset(pixels.topLeft());
         frame.setDevicePixelRatio(ratio);
         frame.fill(Qt::magenta); // any pixel never painted shows
         shown = frame.copy();
@@ -44,6 +48,7 @@ struct Screen
         for (const QRect &r : changed) {
             const QRect device = QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio)
                                      .toAlignedRect()
+                                     .translated(-frame.offset())
                                      .intersected(frame.rect());
             for (int y = device.top(); y <= device.bottom(); ++y)
                 std::memcpy(shown.scanLine(y) + device.left() * 4,
@@ -51,9 +56,11 @@ struct Screen
         }
         return changed;
     }
+    // A frame like this one, painted whole.
     QImage whole()
     {
         QImage image(frame.size(), QImage::Format_RGB32);
+        image.setOffset(frame.offset());
         image.setDevicePixelRatio(frame.devicePixelRatio());
         player.paintInto(image, viewport);
         return image;
@@ -133,6 +140,7 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
     QTest::addColumn<Action>("move");
     QTest::addColumn<int>("moments");
     QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<bool>("stageOnly");
 
     const Action spread5 = [](testing::BookHarness &b) {
         b.turnTo(5);
@@ -209,71 +217,69 @@ void TestStageDamage::damageMatchesAWholeRepaint_data()
                    spread5(b);
                    next(b);
                })
-            << quarter << 36 << fourThree;
+            << quarter << 36 << fourThree << false;
         QTest::newRow("a turn back, x" + at)
             << ratio << spread5 << Action([](testing::BookHarness &b) {
                    b.player.keyPress(movie::keycode::Left);
                    b.player.step(1);
                    b.player.advanceTime(30);
                })
-            << 4 << fourThree;
+            << 4 << fourThree << false;
         QTest::newRow("opening the cover, x" + at) << ratio << Action([](testing::BookHarness &b) {
             b.turnTo(1);
         }) << Action([=](testing::BookHarness &b) {
             if (b.root()->allBook()->currentFrame() == 1)
                 next(b);
             quarter(b);
-        }) << 40 << fourThree;
+        }) << 40 << fourThree << false;
         QTest::newRow("a zoomed page scrolled down, x" + at)
-            << ratio << zoomed << down << 8 << fourThree;
+            << ratio << zoomed << down << 8 << fourThree << false;
         QTest::newRow("a leaf pulled by hand, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    b.player.pointerMove(QPointF(770, 570));
                    b.player.pointerPress(QPointF(770, 570));
                })
-            << pull << 8 << fourThree;
+            << pull << 8 << fourThree << false;
         QTest::newRow("a turn while the page box changes, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    next(b);
                })
-            << turnAndRenumber << 30 << fourThree;
+            << turnAndRenumber << 30 << fourThree << false;
         QTest::newRow("a turn while a bookmark is added, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    next(b);
                })
-            << turnAndMark << 30 << fourThree;
+            << turnAndMark << 30 << fourThree << false;
         QTest::newRow("a turn and straight back, x" + at)
             << ratio << Action([=](testing::BookHarness &b) {
                    spread5(b);
                    next(b);
                })
-            << thereAndBack << 40 << fourThree;
+            << thereAndBack << 40 << fourThree << false;
         QTest::newRow("a leaf let go short and pulled again, x" + at)
             << ratio << Action([](testing::BookHarness &b) {
                    b.turnTo(5);
                    b.player.pointerMove(QPointF(770, 570));
                })
-            << pullAndDrop << 20 << fourThree;
+            << pullAndDrop << 20 << fourThree << false;
     }
     // A window wider and lower than the stage: margins that end within a
     // device pixel, at 1.75 one whose logical position is not exact.
     for (qreal ratio : {1.0, 1.25, 1.75, 2.0}) {
         const QByteArray at = QByteArray::number(ratio);
+        const Action turn = [=](testing::BookHarness &b) {
+            spread5(b);
+            next(b);
+        };
         QTest::newRow("a turn beside margins, x" + at)
-            << ratio << Action([=](testing::BookHarness &b) {
-                   spread5(b);
-                   next(b);
-               })
-            << quarter << 36 << wide;
+            << ratio << turn << quarter << 36 << wide << true;
         QTest::newRow("a turn and straight back beside margins, x" + at)
-            << ratio << Action([=](testing::BookHarness &b) {
-                   spread5(b);
-                   next(b);
-               })
-            << thereAndBack << 40 << wide;
+            << ratio << turn << thereAndBack << 40 << wide << true;
+        QTest::newRow("a turn beside margins in a frame of the whole viewport, x" + at)
+            << ratio << turn << quarter << 36 << wide << false;
     }
 }
 
@@ -284,8 +290,9 @@ void TestStageDamage::damageMatchesAWholeRepaint()
     QFETCH(Action, move);
     QFETCH(int, moments);
     QFETCH(QSize, viewport);
+    QFETCH(bool, stageOnly);
 
-    Screen screen(m_book->player, viewport, ratio);
+    Screen screen(m_book->player, viewport, ratio, stageOnly);
     screen.update();
     setUp(*m_book);
     int changed = 0;
@@ -309,7 +316,7 @@ void TestStageDamage::damageMatchesAWholeRepaint()
 void TestStageDamage::aWindowResizedMidTurnIsPaintedWhole()
 {
     m_book->turnTo(5);
-    Screen before(m_book->player, QSize(640, 480), 1);
+    Screen before(m_book->player, QSize(640, 480), 1, true);
     before.update();
     m_book->player.keyPress(movie::keycode::Right);
     m_book->player.keyRelease(movie::keycode::Right);
@@ -318,7 +325,7 @@ void TestStageDamage::aWindowResizedMidTurnIsPaintedWhole()
         before.update();
     }
     QVERIFY(m_book->player.paintsBetweenFrames());
-    Screen after(m_book->player, QSize(700, 480), 1);
+    Screen after(m_book->player, QSize(700, 480), 1, true);
     for (int i = 0; i < 3; ++i) {
         after.update();
         const QString difference = firstDifference(after.frame, after.whole());

@@ -124,6 +124,8 @@ private slots:
     void sizesAreInTwips();
     void theWheelAndHeldKeysReachTheMovie();
     void repaintsOnlyWhatChanges();
+    void aWindowOfAnotherShapeShowsTheWholeStage_data();
+    void aWindowOfAnotherShapeShowsTheWholeStage();
     void framesComeBetweenTicksWhileSomethingMoves();
 };
 
@@ -330,6 +332,31 @@ void TestShockwaveFlash::repaintsOnlyWhatChanges()
     QTRY_VERIFY(watch.count > 0);
     QVERIFY(watch.painted.contains(is));
     QCOMPARE(flash.grab().toImage().pixelColor(160, 110), QColor(Qt::darkMagenta));
+}
+
+void TestShockwaveFlash::aWindowOfAnotherShapeShowsTheWholeStage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wider, whole margins") << QSize(500, 300);
+    QTest::newRow("wider, margins of half a pixel") << QSize(411, 300);
+    QTest::newRow("taller") << QSize(400, 333);
+}
+
+// The stage letterboxed in the window: what it shows, margins and all, is
+// what one painting of the stage at the window's size gives.
+void TestShockwaveFlash::aWindowOfAnotherShapeShowsTheWholeStage()
+{
+    QFETCH(QSize, size);
+    ShockwaveFlash flash;
+    flash.setClockRunning(false);
+    flash.setMovie(QStringLiteral(STAGE_MOVIE));
+    flash.resize(size);
+    auto *box = flash.player().level(0)->attachNew<Box>(1);
+    box->setPos(0, 0); // at the stage's corner, against a margin
+    flash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&flash));
+    const QImage expected = flash.player().renderImage(size).convertToFormat(QImage::Format_RGB32);
+    QTRY_COMPARE(flash.grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
 }
 
 void TestShockwaveFlash::framesComeBetweenTicksWhileSomethingMoves()
