@@ -52,13 +52,14 @@ class StillBelow
 {
 public:
     // Ready for a frame like `frame` painted at `viewport`, whose stage lies
-    // within `device` (the viewport's device pixels) and whose painting below the clip
-    // recorded as `calls`: what was kept for another size goes, and what was
-    // kept where the art below changed. False when nothing is kept, as at
-    // the clip's first picture and the first at a new size.
+    // within `device` (the viewport's device pixels) and whose painting
+    // below the clip recorded as `calls`: what was kept for another size
+    // goes, and what was kept where the art below changed. False when
+    // nothing is kept, as at the clip's first picture and the first at a
+    // new size.
     bool fit(const QImage &frame, const QSizeF &viewport, const QRect &device,
              std::vector<DrawCall> calls);
-    // The part of `logical` (the frame's logical units) not kept yet.
+    // The part of `logical` (the viewport's logical units) not kept yet.
     QRegion missing(const QRegion &logical) const { return logical - m_kept; }
     // Where to paint what is missing, in the viewport's logical units once
     // a painter on it is moved by `shift()`; `logical` is kept from then on.
