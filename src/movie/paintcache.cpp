@@ -61,13 +61,13 @@ bool StillBelow::fit(const QImage &frame, const QSizeF &viewport, const QRect &d
     // the frame is painted whole, margins and all. From the next on,
     // whatever is missing is painted here.
     bool fresh = m_calls.empty();
-    if (m_image.size() != device.size() || m_origin != device.topLeft()
+    if (m_image.size() != device.size() || m_image.offset() != device.topLeft()
         || m_image.format() != frame.format() || m_image.devicePixelRatio() != ratio
         || m_viewport != viewport) {
         // Left unfilled: pages never painted are never touched either.
         m_image = QImage(device.size(), frame.format());
         m_image.setDevicePixelRatio(ratio);
-        m_origin = device.topLeft();
+        m_image.setOffset(device.topLeft());
         m_viewport = viewport;
         m_kept = {};
         fresh = true;
@@ -107,7 +107,8 @@ void StillBelow::drawUnder(QPainter &painter) const
     painter.setOpacity(1);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = m_image.devicePixelRatio();
-    painter.drawImage(QRectF(QPointF(m_origin) / ratio, QSizeF(m_image.size()) / ratio), m_image);
+    painter.drawImage(QRectF(QPointF(m_image.offset()) / ratio, QSizeF(m_image.size()) / ratio),
+                      m_image);
     painter.restore();
 }
 

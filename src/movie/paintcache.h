@@ -61,10 +61,10 @@ public:
              std::vector<DrawCall> calls);
     // The part of `logical` (the viewport's logical units) not kept yet.
     QRegion missing(const QRegion &logical) const { return logical - m_kept; }
-    // Where to paint what is missing, in the viewport's logical units once
-    // a painter on it is moved by `shift()`; `logical` is kept from then on.
+    // Where to paint what is missing: a picture whose offset() tells where
+    // it lies in the viewport's device pixels, as a frame's does; `logical`
+    // is kept from then on.
     QImage &image() { return m_image; }
-    QPointF shift() const { return -QPointF(m_origin) / m_image.devicePixelRatio(); }
     void keep(const QRegion &logical) { m_kept += logical; }
     // Puts the kept picture down under the painter's clip, which lies within
     // what is kept, with a painter on the frame in the viewport's logical
@@ -80,7 +80,6 @@ public:
 
 private:
     QImage m_image;
-    QPoint m_origin; // of the picture in the viewport, in device pixels
     QSizeF m_viewport;
     QRegion m_kept;
     std::vector<DrawCall> m_calls;

@@ -788,7 +788,8 @@ QRect pixelsOf(const QImage &frame)
     return {frame.offset(), frame.size()};
 }
 
-// A painter on a view of a frame's pixels, in the viewport's logical units.
+// A painter on a view of a frame's pixels (or of the picture kept below a
+// moving clip), in the viewport's logical units.
 void placeOnFrame(QPainter &painter, const QImage &frame)
 {
     painter.translate(-QPointF(frame.offset()) / frame.devicePixelRatio());
@@ -999,7 +1000,7 @@ QRegion Player::paintChanges(QImage &frame, const QSizeF &viewport, double ahead
         if (const QRegion fill = missing & stripe; !fill.isEmpty()) {
             QImage belowView = belowPixels.view();
             QPainter painter(&belowView);
-            painter.translate(m_below.shift());
+            placeOnFrame(painter, m_below.image());
             for (const QRect &band : fill) {
                 painter.setClipRect(band);
                 paintStage(painter, viewport, fresh(below));
