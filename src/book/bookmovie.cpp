@@ -870,14 +870,16 @@ void BookMovie::keepForTurn(int from, int to) const
     // The spread on the far side of the one turned from is not drawn by
     // this turn, and the one after the turn's is decoded once it lands: the
     // turn holds two spreads where the book at rest holds three, while the
-    // stage below the leaf is kept (see movie::StillBelow).
+    // stage below the leaf is kept (see movie::StillBelow). A jump across
+    // the book lands on pages nothing made ready: they are decoded side by
+    // side from here, not one after the other as its first frame asks.
     if (!isSingleMode())
         keepSpreads({from, to}, std::min(from, to) < AllBook::firstSpread,
                     std::max(from, to) > AllBook::lastSpread, false);
 }
 
 void BookMovie::keepSpreads(std::initializer_list<int> frames, bool front, bool back,
-                            bool prefetch) const
+                            bool forNextTurns) const
 {
     if (m_deviceScale <= 0 || !m_allBook)
         return;
@@ -899,7 +901,7 @@ void BookMovie::keepSpreads(std::initializer_list<int> frames, bool front, bool 
         wanted.add(m_manifest.backCover, cover);
         wanted.addPage(m_manifest.pageCount - 1, cover);
     }
-    keepAndPrefetch(wanted.pictures, page, prefetch);
+    keepAndPrefetch(wanted.pictures, page, forNextTurns);
 }
 
 void BookMovie::keepSingle() const
@@ -928,18 +930,17 @@ void BookMovie::keepSingle() const
 }
 
 void BookMovie::keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
-                                bool prefetch) const
+                                bool forNextTurns) const
 {
     // Room besides for the two pages a jump across the book turns to, so
     // that it does not decode them again at every frame.
     const qint64 spare = 2 * movie::ImageCache::bytesFor(page);
     // What no turn from here draws is let go before anything new is decoded.
     m_file->keepOnly(wanted, spare);
-    if (!prefetch)
-        return;
-    m_preparedScale = m_deviceScale;
-    // Decoded on the cache's threads, the most likely first, while the
-    // reader's next key is painted at once.
+    if (forNextTurns)
+        m_preparedScale = m_deviceScale;
+    // What is missing is decoded on the cache's threads, the most likely
+    // first, while the reader's next key is painted at once.
     for (const auto &[asset, size] : wanted)
         m_file->prefetch(asset, size);
 }

@@ -176,12 +176,14 @@ private:
     void keepWhatTheNextTurnsNeed() const;
     // Keeps the background, the pages of the spreads on `frames` and, with
     // `front` or `back`, that cover and its inside page, at the sizes they
-    // are drawn; with `prefetch`, decodes what is missing.
-    void keepSpreads(std::initializer_list<int> frames, bool front, bool back, bool prefetch) const;
+    // are drawn, and decodes what is missing; `forNextTurns`: they are what
+    // the next turns need, at the scale painted last.
+    void keepSpreads(std::initializer_list<int> frames, bool front, bool back,
+                     bool forNextTurns) const;
     // The same in single view: the zoomed page, its neighbours and its spread.
     void keepSingle() const;
     void keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
-                         bool prefetch) const;
+                         bool forNextTurns) const;
     mutable std::atomic<bool> m_prefetchAsked {false};
     mutable double m_preparedScale = 0; // the scale of the pictures last made ready
     // Gone with the book, so that a request left waiting finds no book.

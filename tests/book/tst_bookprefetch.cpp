@@ -37,6 +37,7 @@ private slots:
     void noTurnFromHereWaitsForADecode();
     void aTurnHoldsOnlyWhatItDraws_data();
     void aTurnHoldsOnlyWhatItDraws();
+    void aJumpDecodesItsPagesSideBySide();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -279,6 +280,31 @@ void TestBookPrefetch::aTurnHoldsOnlyWhatItDraws()
     const int beyond = to + (forward ? 1 : -1);
     QVERIFY(holdsPage(book::AllBook::leftPageOf(beyond), page));
     QVERIFY(holdsPage(book::AllBook::rightPageOf(beyond), page));
+}
+
+// A jump across the book lands on pages nothing made ready. They are
+// decoded on the cache's threads from the moment it starts, side by side,
+// and its first frame finds them coming rather than decoding each in turn.
+void TestBookPrefetch::aJumpDecodesItsPagesSideBySide()
+{
+    BookHarness book(m_dir->path());
+    QVERIFY(book.loaded);
+    book.player.setSoundOutput(std::make_unique<Silence>());
+    QImage image(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
+    book.turnTo(5);
+    book.player.paintInto(image, QSizeF(image.size()));
+    QCoreApplication::processEvents();
+    book.player.runIdleJobs();
+    movie::ImageCache &cache = book.player.movieFile(0)->imageCache();
+    const int asked = cache.decodedWhenAsked();
+    const int ahead = cache.decodedAhead();
+
+    book.root()->allBook()->jumpTo(20);
+    book.player.drain();
+    book.player.paintInto(image, QSizeF(image.size()));
+    QVERIFY(book.player.paintsBetweenFrames()); // the leaves are on their way
+    QCOMPARE(cache.decodedWhenAsked() - asked, 0);
+    QCOMPARE(cache.decodedAhead() - ahead, 2);
 }
 
 QTEST_MAIN(TestBookPrefetch)
