@@ -849,6 +849,20 @@ void BookMovie::prefetchNeighbours() const
     });
 }
 
+void BookMovie::expectPage(std::optional<int> page) const
+{
+    // The spread the page box goes to (a page past the book goes to the
+    // last one); in single view, the box changes the page without a turn,
+    // and a closed book goes nowhere.
+    std::optional<int> frame;
+    if (page && !isSingleMode() && !isBookClosed())
+        frame = std::min(AllBook::frameOfPage(*page), int(AllBook::lastSpread));
+    if (frame == m_expectedFrame)
+        return;
+    m_expectedFrame = frame;
+    prefetchNeighbours();
+}
+
 void BookMovie::keepWhatTheNextTurnsNeed() const
 {
     m_prefetchAsked = false;
@@ -857,11 +871,13 @@ void BookMovie::keepWhatTheNextTurnsNeed() const
         return;
     }
     // The open spread, then what a turn forward reveals, then what a turn
-    // back reveals; the covers turn hard, with the inside cover pages on
-    // their backs drawn at the covers' size.
+    // back reveals, then where the number in the page box goes; the covers
+    // turn hard, with the inside cover pages on their backs drawn at the
+    // covers' size.
     if (m_allBook) {
         const int f = m_allBook->currentFrame();
-        keepSpreads({f, f + 1, f - 1}, f <= AllBook::firstSpread, f >= AllBook::lastSpread, true);
+        keepSpreads({f, f + 1, f - 1, m_expectedFrame.value_or(f)}, f <= AllBook::firstSpread,
+                    f >= AllBook::lastSpread, true);
     }
 }
 

@@ -102,6 +102,7 @@ public:
     // Decodes, between events, the pages the reader is likely to see next,
     // at the size they will be drawn.
     void prefetchNeighbours() const override;
+    void expectPage(std::optional<int> page) const override;
     void keepForTurn(int from, int to) const override;
     void paintStageBackground(QPainter &painter, const QRectF &area) const override;
 
@@ -185,6 +186,7 @@ private:
     void keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
                          bool forNextTurns) const;
     mutable std::atomic<bool> m_prefetchAsked {false};
+    mutable std::optional<int> m_expectedFrame; // of the page typed in the page box
     mutable double m_preparedScale = 0; // the scale of the pictures last made ready
     // Gone with the book, so that a request left waiting finds no book.
     std::shared_ptr<const BookMovie *> m_self = std::make_shared<const BookMovie *>(this);

@@ -10,6 +10,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace book {
@@ -109,9 +110,15 @@ void PageBox::onLoad()
     // checkPage: the number of the spread the book stands on.
     if (const std::optional<int> shown = m_root.spreadPageNumber())
         setDisplay(*shown);
-    // The box hears every key of the movie, focused or not.
+    // The box hears every key of the movie, focused or not, after the
+    // field has taken it.
     m_root.player().addKeyListener(this, [this](int code, const QString &) {
-        if (code != movie::keycode::Enter || !go())
+        if (code != movie::keycode::Enter) {
+            if (m_field->hasFocus())
+                expectTyped();
+            return;
+        }
+        if (!go())
             return;
         m_root.showBookMark();
         m_root.showSingleNote();
@@ -126,7 +133,19 @@ void PageBox::focusIn()
 
 void PageBox::focusOut()
 {
+    m_root.expectPage(std::nullopt);
     restoreIfInvalid();
+}
+
+void PageBox::expectTyped()
+{
+    // The pages a jump there would land on are decoded while the reader
+    // types, so that Enter turns at once.
+    const QString text = display();
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    m_root.expectPage(digits ? std::optional<int>(number()) : std::nullopt);
 }
 
 QString PageBox::rememberedNumber() const

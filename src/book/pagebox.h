@@ -40,6 +40,8 @@ protected:
 private:
     void focusIn();
     void focusOut();
+    // Tells the book the page the number typed so far goes to.
+    void expectTyped();
     QString rememberedNumber() const;
     void restoreIfNotDigits();
     void restoreIfInvalid();

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The pages the reader is likely to see next are decoded after the first paint.
 #include "book/allbook.h"
+#include "book/pagebox.h"
 #include "book/singleview.h"
 #include "booktest.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
 #include "movie/keycodes.h"
+#include "movie/textclip.h"
 
 #include <QtTest>
 
@@ -38,6 +40,7 @@ private slots:
     void aTurnHoldsOnlyWhatItDraws_data();
     void aTurnHoldsOnlyWhatItDraws();
     void aJumpDecodesItsPagesSideBySide();
+    void aPageTypedInThePageBoxIsMadeReady();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -305,6 +308,80 @@ void TestBookPrefetch::aJumpDecodesItsPagesSideBySide()
     QVERIFY(book.player.paintsBetweenFrames()); // the leaves are on their way
     QCOMPARE(cache.decodedWhenAsked() - asked, 0);
     QCOMPARE(cache.decodedAhead() - ahead, 2);
+}
+
+// The number typed in the page box names where Enter goes: its pages are
+// decoded while the reader types, and the jump's frames find them there.
+// Once the box is left, they are let go again.
+void TestBookPrefetch::aPageTypedInThePageBoxIsMadeReady()
+{
+    BookHarness book(m_dir->path());
+    QVERIFY(book.loaded);
+    book.player.setSoundOutput(std::make_unique<Silence>());
+    QImage image(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        book.player.paintInto(image, QSizeF(image.size()));
+    };
+    auto idle = [&] {
+        QCoreApplication::processEvents();
+        book.player.runIdleJobs();
+    };
+    book.player.keyPress(movie::keycode::Right); // the cover opens, the page bar comes in
+    book.settle();
+    book.turnTo(5);
+    paint();
+    idle();
+    const auto file = book.player.movieFile(0);
+    const book::BookManifest &manifest = book.root()->manifest();
+    const QSize page = movie::ImageClip::pixelSize(manifest.pageSize * 1.8); // 1080 / 600
+    auto holdsSpread = [&](int frame) {
+        for (int number : {book::AllBook::leftPageOf(frame), book::AllBook::rightPageOf(frame)}) {
+            if (!file->imageCache().contains(file->picturePath(manifest.pages.at(number), page),
+                                             page))
+                return false;
+        }
+        return true;
+    };
+    const int target = book::AllBook::frameOfPage(40);
+    QVERIFY(!holdsSpread(target));
+
+    book::PageBox *box = book.root()->pageBox();
+    const QPointF field = box->field()->stageTransform().map(box->field()->bounds().center());
+    book.player.pointerPress(field);
+    book.player.pointerRelease(field);
+    for (QChar c : QStringLiteral("40"))
+        book.player.keyPress(48 + c.digitValue(), QString(c));
+    idle();
+    QVERIFY(holdsSpread(target));
+    QVERIFY(holdsSpread(5)); // the turns either way are still ready
+    QVERIFY(holdsSpread(4));
+    QVERIFY(holdsSpread(6));
+
+    movie::ImageCache &cache = file->imageCache();
+    const int asked = cache.decodedWhenAsked();
+    book.player.keyPress(movie::keycode::Enter);
+    book.player.keyRelease(movie::keycode::Enter);
+    paint();
+    QVERIFY(book.player.paintsBetweenFrames()); // the leaves are on their way
+    for (int i = 0; i < 14; ++i) {
+        book.player.step(1);
+        paint();
+    }
+    QCOMPARE(book.root()->allBook()->currentFrame(), target);
+    QCOMPARE(cache.decodedWhenAsked() - asked, 0);
+
+    // Typed and left: what the number named is not held for it.
+    book.player.pointerPress(field);
+    book.player.pointerRelease(field);
+    for (QChar c : QStringLiteral("12"))
+        book.player.keyPress(48 + c.digitValue(), QString(c));
+    idle();
+    const int typed = book::AllBook::frameOfPage(12);
+    QVERIFY(holdsSpread(typed));
+    book.player.setFocus(nullptr);
+    idle();
+    QVERIFY(!holdsSpread(typed));
+    QVERIFY(holdsSpread(target));
 }
 
 QTEST_MAIN(TestBookPrefetch)
