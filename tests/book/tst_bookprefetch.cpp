@@ -23,6 +23,25 @@ public:
     void setVolume(int) override { }
 };
 
+// A full-screen window on the book: painted whole, as the player widget
+// first paints it, and left idle between events.
+struct Stage
+{
+    BookHarness &book;
+    QImage image;
+    Stage(BookHarness &harness, const QSize &screen)
+        : book(harness)
+        , image(screen, QImage::Format_ARGB32_Premultiplied)
+    { }
+    void paint() { book.player.paintInto(image, QSizeF(image.size())); }
+    void idle()
+    {
+        // Requests made while painting on a worker thread come as events.
+        QCoreApplication::processEvents();
+        book.player.runIdleJobs();
+    }
+};
+
 } // namespace
 
 // The pictures next to the open spread are decoded between events once the
@@ -142,21 +161,13 @@ void TestBookPrefetch::noTurnFromHereWaitsForADecode()
     BookHarness book(m_dir->path());
     QVERIFY(book.loaded);
     book.call(QStringLiteral("indexPage"));
-    QImage image(screen, QImage::Format_ARGB32_Premultiplied);
-    auto paint = [&] {
-        book.player.paintInto(image, QSizeF(image.size()));
-    };
-    auto idle = [&] {
-        // Requests made while painting on a worker thread come as events.
-        QCoreApplication::processEvents();
-        book.player.runIdleJobs();
-    };
+    Stage stage(book, screen);
     auto turn = [&](bool ahead, int frames) {
         const int key = ahead ? movie::keycode::Right : movie::keycode::Left;
         book.player.keyPress(key);
         book.player.keyRelease(key);
         for (int i = 0; i < frames; ++i) {
-            paint();
+            stage.paint();
             book.player.step(1);
         }
     };
@@ -164,20 +175,20 @@ void TestBookPrefetch::noTurnFromHereWaitsForADecode()
     // place before (or after) it, painted and left idle there.
     if (frame == 0) {
         book.turnTo(10);
-        paint();
-        idle();
+        stage.paint();
+        stage.idle();
         book.root()->enterSingleMode(20);
         book.settle();
     } else {
         const bool from = frame == 1 || (frame != book::AllBook::frameCount && !forward);
         book.turnTo(frame + (from ? 1 : -1));
-        paint();
-        idle();
+        stage.paint();
+        stage.idle();
         turn(!from, 14);
         QCOMPARE(book.root()->allBook()->currentFrame(), frame);
     }
-    paint();
-    idle();
+    stage.paint();
+    stage.idle();
 
     movie::ImageCache &cache = book.player.movieFile(0)->imageCache();
     // At most three spreads, or two and a cover with its inside page, and
@@ -194,7 +205,7 @@ void TestBookPrefetch::noTurnFromHereWaitsForADecode()
         else
             view->previous();
         QCOMPARE(book.root()->pageSelected(), forward ? 21 : 19);
-        paint();
+        stage.paint();
     } else {
         turn(forward, 14);
         QCOMPARE(book.root()->allBook()->currentFrame(), at + (forward ? 1 : -1));
@@ -227,17 +238,10 @@ void TestBookPrefetch::aTurnHoldsOnlyWhatItDraws()
     BookHarness book(m_dir->path());
     QVERIFY(book.loaded);
     book.player.setSoundOutput(std::make_unique<Silence>());
-    QImage image(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
-    auto paint = [&] {
-        book.player.paintInto(image, QSizeF(image.size()));
-    };
-    auto idle = [&] {
-        QCoreApplication::processEvents();
-        book.player.runIdleJobs();
-    };
+    Stage stage(book, QSize(1920, 1080));
     book.turnTo(frame);
-    paint();
-    idle();
+    stage.paint();
+    stage.idle();
     const auto file = book.player.movieFile(0);
     const book::BookManifest &manifest = book.root()->manifest();
     const double scale = 1.8; // 1080 / 600
@@ -259,9 +263,9 @@ void TestBookPrefetch::aTurnHoldsOnlyWhatItDraws()
     const int key = forward ? movie::keycode::Right : movie::keycode::Left;
     book.player.keyPress(key);
     book.player.keyRelease(key);
-    paint();
+    stage.paint();
     book.player.step(1);
-    paint();
+    stage.paint();
     QVERIFY(book.player.paintsBetweenFrames()); // the leaf is on its way
     for (int number : dropped)
         QVERIFY2(!holdsPage(number, page), qPrintable(QString::number(number)));
@@ -275,9 +279,9 @@ void TestBookPrefetch::aTurnHoldsOnlyWhatItDraws()
     }
     for (int i = 0; i < 14; ++i) {
         book.player.step(1);
-        paint();
+        stage.paint();
     }
-    idle();
+    stage.idle();
     QCOMPARE(book.root()->allBook()->currentFrame(), to);
     // Landed: the spread beyond is decoded again for the next turn.
     const int beyond = to + (forward ? 1 : -1);
@@ -293,18 +297,17 @@ void TestBookPrefetch::aJumpDecodesItsPagesSideBySide()
     BookHarness book(m_dir->path());
     QVERIFY(book.loaded);
     book.player.setSoundOutput(std::make_unique<Silence>());
-    QImage image(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
+    Stage stage(book, QSize(1920, 1080));
     book.turnTo(5);
-    book.player.paintInto(image, QSizeF(image.size()));
-    QCoreApplication::processEvents();
-    book.player.runIdleJobs();
+    stage.paint();
+    stage.idle();
     movie::ImageCache &cache = book.player.movieFile(0)->imageCache();
     const int asked = cache.decodedWhenAsked();
     const int ahead = cache.decodedAhead();
 
     book.root()->allBook()->jumpTo(20);
     book.player.drain();
-    book.player.paintInto(image, QSizeF(image.size()));
+    stage.paint();
     QVERIFY(book.player.paintsBetweenFrames()); // the leaves are on their way
     QCOMPARE(cache.decodedWhenAsked() - asked, 0);
     QCOMPARE(cache.decodedAhead() - ahead, 2);
@@ -318,19 +321,12 @@ void TestBookPrefetch::aPageTypedInThePageBoxIsMadeReady()
     BookHarness book(m_dir->path());
     QVERIFY(book.loaded);
     book.player.setSoundOutput(std::make_unique<Silence>());
-    QImage image(QSize(1920, 1080), QImage::Format_ARGB32_Premultiplied);
-    auto paint = [&] {
-        book.player.paintInto(image, QSizeF(image.size()));
-    };
-    auto idle = [&] {
-        QCoreApplication::processEvents();
-        book.player.runIdleJobs();
-    };
+    Stage stage(book, QSize(1920, 1080));
     book.player.keyPress(movie::keycode::Right); // the cover opens, the page bar comes in
     book.settle();
     book.turnTo(5);
-    paint();
-    idle();
+    stage.paint();
+    stage.idle();
     const auto file = book.player.movieFile(0);
     const book::BookManifest &manifest = book.root()->manifest();
     const QSize page = movie::ImageClip::pixelSize(manifest.pageSize * 1.8); // 1080 / 600
@@ -351,7 +347,7 @@ void TestBookPrefetch::aPageTypedInThePageBoxIsMadeReady()
     book.player.pointerRelease(field);
     for (QChar c : QStringLiteral("40"))
         book.player.keyPress(48 + c.digitValue(), QString(c));
-    idle();
+    stage.idle();
     QVERIFY(holdsSpread(target));
     QVERIFY(holdsSpread(5)); // the turns either way are still ready
     QVERIFY(holdsSpread(4));
@@ -361,11 +357,11 @@ void TestBookPrefetch::aPageTypedInThePageBoxIsMadeReady()
     const int asked = cache.decodedWhenAsked();
     book.player.keyPress(movie::keycode::Enter);
     book.player.keyRelease(movie::keycode::Enter);
-    paint();
+    stage.paint();
     QVERIFY(book.player.paintsBetweenFrames()); // the leaves are on their way
     for (int i = 0; i < 14; ++i) {
         book.player.step(1);
-        paint();
+        stage.paint();
     }
     QCOMPARE(book.root()->allBook()->currentFrame(), target);
     QCOMPARE(cache.decodedWhenAsked() - asked, 0);
@@ -375,11 +371,11 @@ void TestBookPrefetch::aPageTypedInThePageBoxIsMadeReady()
     book.player.pointerRelease(field);
     for (QChar c : QStringLiteral("12"))
         book.player.keyPress(48 + c.digitValue(), QString(c));
-    idle();
+    stage.idle();
     const int typed = book::AllBook::frameOfPage(12);
     QVERIFY(holdsSpread(typed));
     book.player.setFocus(nullptr);
-    idle();
+    stage.idle();
     QVERIFY(!holdsSpread(typed));
     QVERIFY(holdsSpread(target));
 }
