@@ -851,9 +851,10 @@ void BookMovie::prefetchNeighbours() const
 
 void BookMovie::expectPage(std::optional<int> page) const
 {
-    // The spread the page box goes to (a page past the book goes to the
-    // last one); in single view, the box changes the page without a turn,
-    // and a closed book goes nowhere.
+    // The spread a jump to the page lands on (a page past the book, typed
+    // in the page box, goes to the last one); in single view, the page
+    // changes without a turn, and from a closed book the page box goes
+    // nowhere.
     std::optional<int> frame;
     if (page && !isSingleMode() && !isBookClosed())
         frame = std::min(AllBook::frameOfPage(*page), int(AllBook::lastSpread));
@@ -871,7 +872,7 @@ void BookMovie::keepWhatTheNextTurnsNeed() const
         return;
     }
     // The open spread, then what a turn forward reveals, then what a turn
-    // back reveals, then where the number in the page box goes; the covers
+    // back reveals, then where the reader is about to go; the covers
     // turn hard, with the inside cover pages on their backs drawn at the
     // covers' size.
     if (m_allBook) {

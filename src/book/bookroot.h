@@ -122,8 +122,9 @@ public:
     virtual void viewNoteOf(int page) = 0;
     // Decodes, between events, the pages the reader is likely to see next.
     virtual void prefetchNeighbours() const = 0;
-    // The page the reader is typing in the page box, whose pages are made
-    // ready too, as the spread's neighbours are; none once they stop.
+    // A page the reader is about to go to (typed in the page box, a tab or
+    // a contents link under the pointer), whose pages are made ready too, as
+    // the spread's neighbours are; none once that ends.
     virtual void expectPage(std::optional<int> page) const = 0;
     // A turn from one frame of the double-page book to another begins: of
     // the pictures kept, only those it draws stay.

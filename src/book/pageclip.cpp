@@ -60,6 +60,13 @@ PageClip::PageClip(std::shared_ptr<movie::MovieFile> file, const BookManifest &m
         link->onRelease = [root, target] {
             root->followContentsLink(target);
         };
+        // Under the pointer, the link's pages are made ready for the click.
+        link->onRollOver = [root, target] {
+            root->expectPage(target);
+        };
+        link->onRollOut = [root] {
+            root->expectPage(std::nullopt);
+        };
         ++number;
     }
 }

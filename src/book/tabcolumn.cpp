@@ -65,11 +65,15 @@ TabSlot::TabSlot(BookRoot &root, const QString &name, bool left)
     m_backY = m_back->y();
     m_tip->hide();
 
+    // A tab under the pointer is likely the next place: its pages are made
+    // ready meanwhile, so that a click turns at once.
     onRollOver = [this] {
         showTip();
+        m_root.expectPage(m_page);
     };
     onRollOut = [this] {
         hideTip();
+        m_root.expectPage(std::nullopt);
     };
     onRelease = [this] {
         hideTip();

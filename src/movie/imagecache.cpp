@@ -171,12 +171,15 @@ void ImageCache::keepOnly(const QList<std::pair<QString, QSize>> &pictures, qint
             letGo.push_back(std::move(entry->image));
             entry = m_entries.erase(entry);
         }
-        // Nor is what is still being decoded ahead kept, unless named.
+        // Nor is what is still being decoded ahead kept, unless named; what
+        // has not started yet is not decoded at all.
         for (auto pending = m_pending.begin(); pending != m_pending.end();) {
-            if (m_wanted.contains(pending.key()))
+            if (m_wanted.contains(pending.key())) {
                 ++pending;
-            else
+            } else {
+                m_letGo.insert(pending->ticket);
                 pending = m_pending.erase(pending);
+            }
         }
         m_budget = bytes;
         trim();
@@ -214,13 +217,23 @@ void ImageCache::startDecode(const QString &key, const QString &path, const QSiz
     const quint64 ticket = ++m_tickets;
     m_pending.insert(key, {promise->get_future().share(), ticket});
     m_decoders.start([this, promise, ticket, key, path, size, keepWhenDone] {
+        {
+            // Nothing waits for a decode let go: only its entry held it.
+            const std::lock_guard lock(m_lock);
+            if (m_letGo.remove(ticket)) {
+                promise->set_value({});
+                return;
+            }
+        }
         const QImage image = decode(path, size);
         promise->set_value(image);
         if (m_afterDecode)
             m_afterDecode();
+        const std::lock_guard lock(m_lock);
+        // Let go while it ran: no mark is left.
+        m_letGo.remove(ticket);
         if (!keepWhenDone)
             return;
-        const std::lock_guard lock(m_lock);
         // Only while it is still the decode asked for: image() may have
         // taken it, or keepOnly() let it go, meanwhile.
         auto pending = m_pending.find(key);
@@ -302,6 +315,7 @@ void ImageCache::clear()
     m_decoders.waitForDone();
     const std::lock_guard lock(m_lock);
     m_pending.clear();
+    m_letGo.clear();
     m_entries.clear();
     m_index.clear();
     m_unreadable.clear();

@@ -107,6 +107,8 @@ private:
     };
     QHash<QString, Pending> m_pending;
     quint64 m_tickets = 0;
+    // Decodes let go before they started (the reader moved on): not done.
+    QSet<quint64> m_letGo;
     // The pictures keepOnly() asked for: the budget lets the others go first.
     QSet<QString> m_wanted;
     std::function<void()> m_afterDecode;

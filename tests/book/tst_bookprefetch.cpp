@@ -3,6 +3,7 @@
 #include "book/allbook.h"
 #include "book/pagebox.h"
 #include "book/singleview.h"
+#include "book/tabcolumn.h"
 #include "booktest.h"
 #include "movie/imagecache.h"
 #include "movie/imageclip.h"
@@ -34,6 +35,20 @@ struct Stage
         , image(screen, QImage::Format_ARGB32_Premultiplied)
     { }
     void paint() { book.player.paintInto(image, QSizeF(image.size())); }
+    // Whether both pages of a spread are held at the size the stage draws them.
+    bool holdsSpread(int frame) const
+    {
+        const auto file = book.player.movieFile(0);
+        const book::BookManifest &manifest = book.root()->manifest();
+        const double scale = std::min(image.width() / 800.0, image.height() / 600.0);
+        const QSize page = movie::ImageClip::pixelSize(manifest.pageSize * scale);
+        for (int number : {book::AllBook::leftPageOf(frame), book::AllBook::rightPageOf(frame)}) {
+            const QString path = file->picturePath(manifest.pages.at(number), page);
+            if (!file->imageCache().contains(path, page))
+                return false;
+        }
+        return true;
+    }
     void idle()
     {
         // Requests made while painting on a worker thread come as events.
@@ -60,6 +75,7 @@ private slots:
     void aTurnHoldsOnlyWhatItDraws();
     void aJumpDecodesItsPagesSideBySide();
     void aPageTypedInThePageBoxIsMadeReady();
+    void aTabUnderThePointerIsMadeReady();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -328,15 +344,8 @@ void TestBookPrefetch::aPageTypedInThePageBoxIsMadeReady()
     stage.paint();
     stage.idle();
     const auto file = book.player.movieFile(0);
-    const book::BookManifest &manifest = book.root()->manifest();
-    const QSize page = movie::ImageClip::pixelSize(manifest.pageSize * 1.8); // 1080 / 600
     auto holdsSpread = [&](int frame) {
-        for (int number : {book::AllBook::leftPageOf(frame), book::AllBook::rightPageOf(frame)}) {
-            if (!file->imageCache().contains(file->picturePath(manifest.pages.at(number), page),
-                                             page))
-                return false;
-        }
-        return true;
+        return stage.holdsSpread(frame);
     };
     const int target = book::AllBook::frameOfPage(40);
     QVERIFY(!holdsSpread(target));
@@ -378,6 +387,35 @@ void TestBookPrefetch::aPageTypedInThePageBoxIsMadeReady()
     stage.idle();
     QVERIFY(!holdsSpread(typed));
     QVERIFY(holdsSpread(target));
+}
+
+// A bookmark tab under the pointer is where a click jumps: its pages are
+// made ready while the pointer rests there, and let go once it leaves.
+void TestBookPrefetch::aTabUnderThePointerIsMadeReady()
+{
+    BookHarness book(m_dir->path());
+    QVERIFY(book.loaded);
+    book.player.setSoundOutput(std::make_unique<Silence>());
+    book.addBookmark(QStringLiteral("40"), QStringLiteral("the night sky"));
+    Stage stage(book, QSize(1920, 1080));
+    book.player.keyPress(movie::keycode::Right);
+    book.settle();
+    book.turnTo(5);
+    stage.paint();
+    stage.idle();
+    const int target = book::AllBook::frameOfPage(40);
+    QVERIFY(!stage.holdsSpread(target));
+
+    book::TabSlot *tab = book.root()->allBook()->tabColumn(QStringLiteral("rbookmark1"))->slot(1);
+    QVERIFY(tab->isVisible());
+    QCOMPARE(tab->page(), 40);
+    book.player.pointerMove(tab->stageTransform().map(tab->bounds().center()));
+    stage.idle();
+    QVERIFY(stage.holdsSpread(target));
+    QVERIFY(stage.holdsSpread(4) && stage.holdsSpread(6)); // the turns either way too
+    book.player.pointerMove(QPointF(400, 300));
+    stage.idle();
+    QVERIFY(!stage.holdsSpread(target));
 }
 
 QTEST_MAIN(TestBookPrefetch)

@@ -28,6 +28,7 @@ private slots:
     void anUnreadablePictureDecodedAheadGivesNone();
     void theCacheKeepsWhatItIsToldToAndLittleElse();
     void aPrefetchedPictureIsKeptOnlyIfStillWanted();
+    void aDecodeLetGoBeforeItStartsIsNotDone();
     void manyThreadsAskAtOnce();
     void theBookDecodesItsFirstPicturesAtTheSizeTheyAreDrawn();
     void aPngShrunkAsItIsReadLooksLikeOneShrunkWhole_data();
@@ -186,6 +187,41 @@ void TestImageCache::aPrefetchedPictureIsKeptOnlyIfStillWanted()
     late.waitForDecodes();
     QVERIFY(!late.contains(a, size));
     QCOMPARE(late.count(), 0);
+}
+
+// A page passed under the pointer is asked for ahead and let go at once:
+// a decode still waiting for a thread then is not done, and the pictures
+// wanted next do not queue behind it.
+void TestImageCache::aDecodeLetGoBeforeItStartsIsNotDone()
+{
+    const QSize size(120, 90);
+    QList<std::pair<QString, QSize>> busy; // as many as the cache has threads
+    for (int i = 0; i < 3; ++i)
+        busy.append({writePicture(QStringLiteral("busy-%1.png").arg(i), Qt::red), size});
+    const QString passed = writePicture(QStringLiteral("passed.png"), Qt::green);
+    ImageCache cache;
+    std::atomic<int> decoded {0};
+    QSemaphore gate;
+    // Each decode holds its thread here until the gate opens.
+    cache.setAfterDecode([&] {
+        ++decoded;
+        gate.acquire();
+        gate.release();
+    });
+    cache.keepOnly(busy + QList<std::pair<QString, QSize>> {{passed, size}}, 0);
+    for (const auto &[path, at] : busy)
+        cache.prefetch(path, at);
+    QTRY_COMPARE(decoded.load(), 3);
+    cache.prefetch(passed, size); // waits for a thread
+    cache.keepOnly(busy, 0);
+    gate.release();
+    cache.waitForDecodes();
+    QCOMPARE(decoded.load(), 3);
+    for (const auto &[path, at] : busy)
+        QVERIFY(cache.contains(path, at));
+    // Asked for after all, it is decoded then.
+    QCOMPARE(cache.image(passed, size), ImageCache().image(passed, size));
+    QCOMPARE(cache.decodedWhenAsked(), 1);
 }
 
 void TestImageCache::manyThreadsAskAtOnce()
