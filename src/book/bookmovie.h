@@ -186,7 +186,7 @@ private:
     void keepAndPrefetch(const QList<std::pair<QString, QSize>> &wanted, const QSize &page,
                          bool forNextTurns) const;
     mutable std::atomic<bool> m_prefetchAsked {false};
-    mutable std::optional<int> m_expectedFrame; // of the page typed in the page box
+    mutable std::optional<int> m_expectedFrame; // where the reader is about to go
     mutable double m_preparedScale = 0; // the scale of the pictures last made ready
     // Gone with the book, so that a request left waiting finds no book.
     std::shared_ptr<const BookMovie *> m_self = std::make_shared<const BookMovie *>(this);
