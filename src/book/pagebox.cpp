@@ -141,11 +141,7 @@ void PageBox::expectTyped()
 {
     // The pages a jump there would land on are decoded while the reader
     // types, so that Enter turns at once.
-    const QString text = display();
-    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    m_root.expectPage(digits ? std::optional<int>(number()) : std::nullopt);
+    m_root.expectPage(holdsDigits() ? std::optional<int>(number()) : std::nullopt);
 }
 
 QString PageBox::rememberedNumber() const
@@ -159,13 +155,18 @@ QString PageBox::rememberedNumber() const
     return QString::number(m_root.spreadPageNumber().value_or(0));
 }
 
-void PageBox::restoreIfNotDigits()
+bool PageBox::holdsDigits() const
 {
     const QString text = display();
     bool digits = !text.isEmpty();
     for (int i = 0; digits && i < std::min<qsizetype>(3, text.size()); ++i)
         digits = text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
-    if (!digits)
+    return digits;
+}
+
+void PageBox::restoreIfNotDigits()
+{
+    if (!holdsDigits())
         setDisplay(rememberedNumber());
 }
 

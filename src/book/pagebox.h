@@ -43,6 +43,8 @@ private:
     // Tells the book the page the number typed so far goes to.
     void expectTyped();
     QString rememberedNumber() const;
+    // The box holds a number: digits, in the places the field has.
+    bool holdsDigits() const;
     void restoreIfNotDigits();
     void restoreIfInvalid();
     void step(int delta);
